@@ -26,6 +26,7 @@ const QString replacementMark = QStringLiteral("_new.");
 constexpr int replacementLetters = 6;
 constexpr int replacementSlots = 2;
 const QString splitCopyMark = QStringLiteral("_old");
+const QString renamingStepMark = QStringLiteral(".renaming");
 // The list of the new files beside a file that are named by random letters.
 const QString replacementListLetters = QStringLiteral("others");
 constexpr int randomNameTries = 100;
@@ -237,6 +238,30 @@ QString SplitCopyOf(const QString &path)
 bool IsSplitCopyName(const QString &fileName)
 {
     return fileName.size() > splitCopyMark.size() && fileName.endsWith(splitCopyMark);
+}
+
+QString RenamingStepOf(const QString &path, int step)
+{
+    return path + renamingStepMark + QString::number(step);
+}
+
+namespace {
+
+bool isRenamingStepName(const QString &fileName)
+{
+    const qsizetype mark = fileName.lastIndexOf(renamingStepMark);
+    if (mark <= 0)
+        return false;
+    const QStringView number = QStringView(fileName).sliced(mark + renamingStepMark.size());
+    return !number.isEmpty()
+        && std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+bool IsWritersOwnName(const QString &fileName)
+{
+    return IsReplacementName(fileName) || isRenamingStepName(fileName) || IsSplitCopyName(fileName);
 }
 
 } // namespace FileWrites

@@ -75,5 +75,14 @@ bool IsLastDateFolderName(const QString &folderName);
 QString SplitCopyOf(const QString &path);
 // Whether a file's name (without its folder) has that form.
 bool IsSplitCopyName(const QString &fileName);
+// A file that gives its name up to another in a rename of several files first steps aside to
+// path + ".renaming" and a number, and takes its new name from there; one a stopped rename left
+// keeps that name until the rename is finished or put back.
+QString RenamingStepOf(const QString &path, int step);
+
+// Whether a file's name (without its folder) is one the writers give only on the way to another
+// name (a new file or the list of them, a rename's step aside) or the copy a split keeps: the one
+// list of them, so that no reader of a quote folder takes such a file for a quote file.
+bool IsWritersOwnName(const QString &fileName);
 
 } // namespace FileWrites

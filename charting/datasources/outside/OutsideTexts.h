@@ -16,7 +16,8 @@ constexpr int NoPrices = 1107;
 constexpr int TextRootFolder = 1128;
 constexpr int SeveralSecurities = 9881;
 constexpr int SameDates = 9882;
-constexpr int DateTwice = 9883;
+constexpr int DateOutOfOrder = 9884;
+constexpr int DatesBefore = 9885;
 
 inline const QString ErrorLoadingDataText = QStringLiteral("Error Loading Data");
 inline const QString TextFilesText = QStringLiteral("Text Files");
@@ -29,6 +30,11 @@ inline const QString SeveralSecuritiesText = QStringLiteral(
     "[!File] holds the lines of several securities ([!Reason]), so it is not drawn as one chart: text files "
     "are read as one security per file. Store each security in a file of its own, named by its symbol or name.");
 inline const QString SameDatesText = QStringLiteral("\"[!First]\" and \"[!Second]\" have lines of the same dates");
-inline const QString DateTwiceText =
-    QStringLiteral("the date [!Date] has two lines of other prices: \"[!First]\" and \"[!Second]\"");
+inline const QString DatesBeforeText =
+    QStringLiteral("\"[!Below]\" has lines dated before those of \"[!Above]\" above them");
+inline const QString DateOutOfOrderText = QStringLiteral(
+    "[!File] is not drawn as a chart: its line \"[!Line]\" of [!Date] does not come after \"[!Met]\". Without a "
+    "code column each date must come once and in order, since lines that name no security cannot tell a second "
+    "security's days from corrected ones. Store each security in a file of its own, a corrected day in the place of "
+    "its line.");
 } // namespace OutsideTexts

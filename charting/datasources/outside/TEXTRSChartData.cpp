@@ -65,14 +65,13 @@ void TEXTRSChartData::Initialise(const std::shared_ptr<JetDatabase> &db, const Q
     charts.Close();
     if (QFileInfo(m_path).isFile())
         OpenDataFile();
-    // A file several securities share (one for each day, for a list, for all) would make one
-    // chart of all their prices: it is read as no chart, and says what tells them apart.
-    if (m_fileOpen && m_data->HoldsSeveralSecurities()) {
+    // A file whose lines cannot be read as one security's (several securities', or dates out of
+    // order where no code tells whose line it is) would draw another's prices or a chart running
+    // back in time: it is read as no chart, and says why.
+    if (m_fileOpen && m_data->IsRefused()) {
         m_fileOpen = false;
-        m_severalSecurities = true;
-        m_errorMessage = Language::GetMessage(OutsideTexts::SeveralSecurities,
-                                              {m_path, m_data->SeveralSecuritiesReason()},
-                                              OutsideTexts::SeveralSecuritiesText);
+        m_refused = true;
+        m_errorMessage = m_data->Refusal();
     }
     MoveFirst();
     if (!m_lastReaderError.isEmpty()) {

@@ -25,7 +25,7 @@ public:
     QString HeldBy() const override;
     QString UnreadReason() const override
     {
-        return m_severalSecurities ? m_errorMessage : QString();
+        return m_refused ? m_errorMessage : QString();
     }
     bool IsEOF() override;
     Variant GetData(int32_t field) override;
@@ -66,7 +66,7 @@ private:
     bool m_fileOpen = false;
     bool m_unread = false;
     bool m_held = false;   // another program held the file past the wait
-    bool m_severalSecurities = false;   // the file holds several securities' lines: not read
+    bool m_refused = false;   // the file's lines are not one security's in order: not read
     QString m_errorMessage;
     QString m_lastReaderError;
 };

@@ -50,10 +50,11 @@ QStringList subFolders(const QString &folder)
 
 bool isChartName(const QString &fileName)
 {
-    // The new file the downloader writes beside a text file it rewrites is no chart: it takes
-    // the file's place once written whole, and one a stopped rewrite left holds part of it. Nor
-    // is the copy its split keeps, whose prices are those from before the split.
-    return !FileWrites::IsReplacementName(fileName) && !FileWrites::IsSplitCopyName(fileName);
+    // A name the downloader gives a file only on the way to another is no chart: a new file
+    // takes its file's place once written whole (one a stopped rewrite left holds part of it), a
+    // file a rename steps aside takes its new name next. Nor is the copy its split keeps, whose
+    // prices are those from before the split.
+    return !FileWrites::IsWritersOwnName(fileName);
 }
 
 QStringList fileNames(const QString &folder)

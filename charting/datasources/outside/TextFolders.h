@@ -24,8 +24,9 @@ QString folderPath(const QString &folder);
 QStringList walk(const QString &start, RtStatus *failure);
 // The full paths of the non-hidden sub-folders of one folder.
 QStringList subFolders(const QString &folder);
-// Whether a file of that name is a chart: not a new file the downloader is writing to replace a
-// file of the folder (or one it left half-written), nor the copy its split keeps of a file.
+// Whether a file of that name is a chart: not one the downloader names only on the way to another
+// name (a new file replacing a file of the folder, a file a rename steps aside, or one either left
+// when stopped), nor the copy its split keeps of a file.
 bool isChartName(const QString &fileName);
 // The names of the files of a folder that are charts, whatever their attributes; a link to a
 // file counts as the file, a link to nothing not at all.

@@ -103,7 +103,7 @@ QString clsDDSFile::Initialise(const QString &dataFile, const QString &formatNam
             break;
     }
     if (error.isEmpty())
-        LookThroughLines();
+        LookThroughLines(dataFile);
     return error;
 }
 
@@ -151,14 +151,15 @@ bool clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &h
 
 namespace {
 
-// One date (and time) of the lines: where it first stands, how often, and its last line.
+// One date (and time) of the lines: where it first stands, its first and last line, and the
+// lines that write it again.
 struct Stamp
 {
     int32_t first = 0;
-    QList<int32_t> later;   // the lines that write it again
+    QList<int32_t> later;
+    QString firstText;
     QString lastText;
-    std::array<float, 4> prices{};
-    QStringList differing;  // the first two of its lines that differ in price
+    std::array<float, 4> prices{};   // of its first line
 };
 
 // The dates one code or name holds, and how the file first writes it.
@@ -170,10 +171,6 @@ struct Identity
 };
 
 enum class Tells { Code, Name, Nothing };
-
-// The most lines that may run back to older dates in a file that tells no security and still be
-// corrections of one security's days.
-constexpr int32_t kFewLinesBack = 5;
 
 Tells identityColumn(const clsImportFormat &format)
 {
@@ -189,23 +186,24 @@ Tells identityColumn(const clsImportFormat &format)
     return name ? Tells::Name : Tells::Nothing;
 }
 
-QString sameDatesReason(const QString &first, const QString &second)
+QString severalRefusal(const QString &file, int reasonId, const QString &reasonText, const QStringList &codes)
 {
-    return Language::GetMessage(OutsideTexts::SameDates, {first, second}, OutsideTexts::SameDatesText);
+    const QString reason = Language::GetMessage(reasonId, codes, reasonText);
+    return Language::GetMessage(OutsideTexts::SeveralSecurities, {file, reason}, OutsideTexts::SeveralSecuritiesText);
 }
 
-QString dateTwiceReason(const QDate &date, const QString &first, const QString &second)
+QString outOfOrderRefusal(const QString &file, const QString &line, const QDate &date, const QString &met)
 {
-    return Language::GetMessage(OutsideTexts::DateTwice,
-                                {QLocale::system().toString(date, QLocale::ShortFormat), first, second},
-                                OutsideTexts::DateTwiceText);
+    return Language::GetMessage(OutsideTexts::DateOutOfOrder,
+                                {file, line, QLocale::system().toString(date, QLocale::ShortFormat), met},
+                                OutsideTexts::DateOutOfOrderText);
 }
 
 } // namespace
 
-void clsDDSFile::LookThroughLines()
+void clsDDSFile::LookThroughLines(const QString &dataFile)
 {
-    m_severalReason.clear();
+    m_refusal.clear();
     m_correctedBy.clear();
     m_skipped.clear();
     m_lineIndex = 0;
@@ -217,12 +215,12 @@ void clsDDSFile::LookThroughLines()
     QHash<qint64, Stamp> stamps;   // by the line's date and time, in ms
     QHash<QString, Identity> identities;
     QStringList order;             // the identities' keys as first met
-    QString firstTwice;            // the first date met again with other prices
-    qsizetype twice = 0;           // the dates met again with other prices
-    QString runBack;               // dates that ran back over many lines
-    QString backStart;             // the first date of the current run back met again with other prices
-    int32_t backLines = 0;         // the lines of the current run back
+    // Of a daily file whose lines name no security: the first line whose date does not rise, and
+    // the lines that only repeat a line of their date.
+    QString outOfOrder;
+    QList<int32_t> repeats;
     qint64 latest = std::numeric_limits<qint64>::min();
+    QString latestText;
     ParsedLine line;
     for (int32_t index = 0; !m_file->FileEOF(); m_file->NextLine(), ++index) {
         m_format->ParseLineNew(*m_file, line);
@@ -231,36 +229,30 @@ void clsDDSFile::LookThroughLines()
         const qint64 stamp = line.date.toJulianDay() * 86'400'000
                            + (line.time.isValid() ? line.time.msecsSinceStartOfDay() : 0);
         const std::array<float, 4> prices{line.open, line.high, line.low, line.close};
+        const QString text = m_file->GetCurLine();
         const bool known = stamps.contains(stamp);
         Stamp &seen = stamps[stamp];
-        const bool other = known && seen.prices != prices;
         if (!known) {
             seen.first = index;
+            seen.firstText = text;
+            seen.prices = prices;
         } else {
             seen.later.append(index);
-            if (other && seen.differing.isEmpty()) {
-                seen.differing = {seen.lastText, m_file->GetCurLine()};
-                ++twice;
-                if (firstTwice.isEmpty())
-                    firstTwice = dateTwiceReason(line.date, seen.differing[0], seen.differing[1]);
-            }
         }
-        // A line dated before one above it runs back, unless it repeats its date's line: a few
-        // older days written again are corrections, a second security's history runs back over
-        // many lines.
+        if (!timed && stamp <= latest && outOfOrder.isEmpty()) {
+            // Without a code a date met again cannot tell a correction from a second security's
+            // day: only the same line again (an export appended over days it already held) is read,
+            // once.
+            if (known && seen.prices == prices)
+                repeats.append(index);
+            else
+                outOfOrder = outOfOrderRefusal(dataFile, text, line.date, known ? seen.firstText : latestText);
+        }
+        seen.lastText = text;
         if (stamp > latest) {
-            backLines = 0;
-            backStart.clear();
-        } else if (stamp < latest && (!known || other)) {
-            ++backLines;
-            if (other && backStart.isEmpty())
-                backStart = dateTwiceReason(line.date, seen.lastText, m_file->GetCurLine());
-            if (backLines > kFewLinesBack && runBack.isEmpty())
-                runBack = backStart;
+            latest = stamp;
+            latestText = text;
         }
-        seen.lastText = m_file->GetCurLine();
-        seen.prices = prices;
-        latest = std::max(latest, stamp);
 
         const QString &written = tells == Tells::Code ? line.code : line.name;
         if (tells == Tells::Nothing || written.trimmed().isEmpty())
@@ -278,43 +270,46 @@ void clsDDSFile::LookThroughLines()
     m_file->Rewind(start);
 
     if (order.size() > 1) {
-        // One security renamed holds its dates under one code, then under the next: codes
-        // whose dates overlap are securities of their own.
+        // One security renamed holds its dates under one code, then under the next, in the
+        // file's order: a code whose dates share some with a code above it, or run back before
+        // them, is a security of its own.
         QList<Identity> spans;
         for (const QString &key : order)
             spans.append(identities.value(key));
-        std::stable_sort(spans.begin(), spans.end(),
-                         [](const Identity &a, const Identity &b) { return a.from < b.from; });
-        qsizetype reaching = 0;   // of those before, the one whose dates reach furthest
-        for (qsizetype i = 1; i < spans.size() && m_severalReason.isEmpty(); ++i) {
-            if (spans[i].from <= spans[reaching].to)
-                m_severalReason = sameDatesReason(spans[reaching].written, spans[i].written);
-            else if (spans[i].to > spans[reaching].to)
+        qsizetype reaching = 0;   // of those above, the one whose dates reach furthest
+        for (qsizetype i = 1; i < spans.size() && m_refusal.isEmpty(); ++i) {
+            if (spans[i].from > spans[reaching].to) {
                 reaching = i;
+                continue;
+            }
+            const auto shared = std::find_if(spans.cbegin(), spans.cbegin() + i, [&](const Identity &above) {
+                return spans[i].from <= above.to && spans[i].to >= above.from;
+            });
+            m_refusal = shared != spans.cbegin() + i
+                          ? severalRefusal(dataFile, OutsideTexts::SameDates, OutsideTexts::SameDatesText,
+                                           {shared->written, spans[i].written})
+                          : severalRefusal(dataFile, OutsideTexts::DatesBefore, OutsideTexts::DatesBeforeText,
+                                           {spans[i].written, spans[reaching].written});
         }
-    } else if (order.isEmpty() && !runBack.isEmpty()) {
-        // A file that tells no security by its lines: a list's securities one after another.
-        m_severalReason = runBack;
-    } else if (order.isEmpty() && !timed && twice * 2 > stamps.size()) {
-        // Most days written with other prices, in a daily file that tells no security: the
-        // lines of a list's securities, a day's quotes of each (a file for each day, or days
-        // appended for the list), not corrections.
-        m_severalReason = firstTwice;
     }
-    if (!m_severalReason.isEmpty() || timed)
+    // A file with a time column is read line by line, in its order, whatever its dates.
+    if (!m_refusal.isEmpty() || timed)
         return;
-
-    // Only a daily file takes a day written again as a correction, as a reader of such files
-    // takes it: its last line stands, once, in the place of its first. Where most days of a
-    // security whose lines tell it are written more than once, they are its intraday lines
-    // without a time column: each is read.
-    if (!order.isEmpty()) {
-        qsizetype repeated = 0;
-        for (const Stamp &stamp : std::as_const(stamps))
-            repeated += stamp.later.isEmpty() ? 0 : 1;
-        if (repeated > 1 && repeated * 2 > stamps.size())
-            return;
+    if (order.isEmpty()) {
+        m_refusal = outOfOrder;
+        if (m_refusal.isEmpty())
+            m_skipped = QSet<int32_t>(repeats.cbegin(), repeats.cend());
+        return;
     }
+
+    // A security's day written again is a correction, as a reader of daily files takes it: its
+    // last line stands, once, in the place of its first. Where most of its days are written more
+    // than once, they are its intraday lines without a time column: each is read.
+    qsizetype repeated = 0;
+    for (const Stamp &stamp : std::as_const(stamps))
+        repeated += stamp.later.isEmpty() ? 0 : 1;
+    if (repeated > 1 && repeated * 2 > stamps.size())
+        return;
     for (const Stamp &stamp : std::as_const(stamps)) {
         if (stamp.later.isEmpty())
             continue;

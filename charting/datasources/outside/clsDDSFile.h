@@ -41,17 +41,17 @@ public:
     // Then the refusal of its lock: the file and who held it.
     const QString &HeldBy() const { return m_heldBy; }
     bool IsIntradayData() const;
-    // Whether the data lines plainly hold the prices of several securities, as Initialise found
-    // them: two codes (or, without a code column, two names) with lines of the same dates; or, in
-    // a file that tells no security, dates that run back over more than a few lines, or (without a
-    // time column) most dates written again with other prices. One code followed by another over
-    // later dates is one security renamed. Where the format has a time column every line is read;
-    // otherwise a day written again is a correction: its later line is read in the earlier's place
-    // (unless most days of a security its lines tell have several lines: a day's lines without a
-    // time column, each read).
-    bool HoldsSeveralSecurities() const { return !m_severalReason.isEmpty(); }
-    // Then what tells them: two of their codes or names, or the date and its two lines.
-    const QString &SeveralSecuritiesReason() const { return m_severalReason; }
+    // Whether the lines are not read as a chart, as Initialise found them. Where the definition
+    // reads a code (or a name), two codes whose lines have dates in common are two securities'
+    // (one code followed by another over later dates is one security renamed), and a security's
+    // date written again is a correction: its last line is read in the place of its first (where
+    // most of its days are written again, they are its lines of a day, each read). In a daily
+    // file whose lines name no security each date must come after the line before; the same line
+    // again is read once, any other line that does not rise ends the reading. A file with a time
+    // column is read line by line, in its order.
+    bool IsRefused() const { return !m_refusal.isEmpty(); }
+    // Then the message that says why, naming the file and what tells it.
+    const QString &Refusal() const { return m_refusal; }
     void NextLine();
     int32_t TotLines();
 
@@ -66,14 +66,14 @@ public:
 private:
     static std::unique_ptr<clsImportFormat> CreateImportFormat(const QString &path);
     // Looks through the data lines from the current one, which the reading comes back to.
-    void LookThroughLines();
+    void LookThroughLines(const QString &dataFile);
     bool Skipped() const { return m_skipped.contains(m_lineIndex); }
 
     std::unique_ptr<clsImportFormat> m_format;
     std::unique_ptr<clsImportFile> m_file;
     QString m_heldBy;
-    QString m_severalReason;
+    QString m_refusal;
     int32_t m_lineIndex = 0;               // of the current line, from the first data line
     QHash<int32_t, QString> m_correctedBy; // a day's first line: the text of its last
-    QSet<int32_t> m_skipped;               // the later lines of a corrected day
+    QSet<int32_t> m_skipped;               // the later lines of a corrected or repeated day
 };

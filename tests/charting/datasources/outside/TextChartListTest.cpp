@@ -378,6 +378,24 @@ TEST_F(ChartListTest, ANewFileADownloaderRewriteLeftIsNoChart)
         EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = ?"_qs, {chart}).toInt(), 1) << chart.toStdString();
 }
 
+// A rename of several securities' files steps a file aside to its name + ".renaming" and a
+// number before it takes its new name; a rename stopped there leaves it so. Such a file is no
+// chart, nor does Find stand on it through a row an earlier walk made; a name of another form is one.
+TEST_F(ChartListTest, AFileARenameStepsAsideIsNoChart)
+{
+    writeFile(u"X.TXT.renaming1"_qs, {});
+    writeFile(u"X/MSFT.TXT.renaming12"_qs, {});
+    const QStringList charts = {u"X.TXT"_qs, u"X.TXT.renaming"_qs, u"X.TXT.renamingA"_qs, u"X.renaming1.TXT"_qs,
+                                u"X/MSFT.TXT"_qs};
+    for (const QString &chart : charts)
+        writeFile(chart, {});
+    auto l = list();
+    EXPECT_EQ(l->RecordCount(), charts.size());
+    EXPECT_EQ(codes(*l), (QStringList{u"X"_qs, u"X"_qs, u"X"_qs, u"X"_qs, u"MSFT"_qs}));
+    EXPECT_EQ(chartRows(), charts.size());
+    EXPECT_FALSE(l->Find(u"="_qs, Variant(addTextChart(u"X.TXT.renaming1"_qs))));
+}
+
 // A folder as the downloader leaves it after text downloads and a split: beside each security's
 // file the folder of their last dates (also in a folder by letter), and the copy of the split
 // file as it was. Only the securities' files are charts, each once, and the folder of last
@@ -566,7 +584,7 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
                 return i;
         return -1;
     };
-    const QString reason = u"holds the lines of several securities"_qs;
+    const QString reason = u"Without a code column each date must come once and in order"_qs;
     int folder = 0;
     for (const auto &layout : layouts) {
         for (const auto &naming : namings) {
@@ -596,13 +614,16 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
     }
 }
 
-// A file of one security is drawn whole, each day once: renamed (one name, then another over the
-// later dates), with a day written again (the later line stands, in its place), or its code
-// written in other letter case and blanks. Where every day of a security its lines name has
-// several lines they are a day's lines without a time column, each a bar. A file that is plainly
-// several securities' is drawn as none, and says what tells them: two of their codes or names, or
-// a date and two of its lines. So is every file Tickhaul's history and update runs share for a
-// list, whichever the runs, the securities and the symbol column.
+// A file of one security is drawn whole, each day once. Where the definition reads a code or a
+// name: renamed (one code, then another over later dates), a day or days written again (the later
+// line stands, in its place), its code in other letter case and blanks; where every day has
+// several lines they are a day's lines without a time column, each a bar; two codes with dates in
+// common, or the later's dates first, are drawn as none and named. Where the lines name no
+// security each date must come after the line before: the same line again (an overlapping append
+// of the same export) is read once, any other line that does not rise refuses the file, naming
+// that line, its date and the line it meets again. So are the files Tickhaul's history and update
+// runs share for a list, a security added to the list included, whichever the runs and the symbol
+// column.
 TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfThem)
 {
     ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats"),
@@ -611,6 +632,9 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
     writeFormat(u"DataFormats/Import"_qs, u"Coded.DEF"_qs,
                 {u"Columns=Code,Name,"_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs,
                  u"FilenameContains=None"_qs});
+    // The same lines, their code and name columns not read.
+    writeFormat(u"DataFormats/Import"_qs, u"Uncoded.DEF"_qs,
+                {u"Columns=Other,Other,"_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs});
     writeFormat(u"DataFormats/Import"_qs, u"Named.DEF"_qs,
                 {u"Columns=Name,"_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs});
     writeFormat(u"DataFormats/Import"_qs, u"Plain.DEF"_qs,
@@ -618,10 +642,11 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
     writeFormat(u"DataFormats/Import"_qs, u"Tickhaul coded.DEF"_qs,
                 {u"Columns="_qs + prices + u",Other,Other,Other,Code"_qs, u"Separator=,"_qs,
                  u"DateFormat=mm-dd-yyyy"_qs, u"FilenameContains=None"_qs});
-    // A line of the 1st to 9th of March 2024, its identity columns first.
+    // A line of the 1st to 28th of March 2024, its identity columns first.
     const auto line = [](const QString &identity, int day, double close) {
         return u"%1%2/03/2024,%3,%4,%5,%3,1000"_qs.arg(identity).arg(day, 2, 10, QChar(u'0')).arg(close).arg(close + 1).arg(close - 1);
     };
+    const auto quoted = [](const QString &text) { return u"\""_qs + text + u"\""_qs; };
     const auto tickhaul = [](const QString &fileName) {
         CTextFormat format;
         format.SetDefaults();
@@ -635,6 +660,8 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
         format.m_bSymbol = symbol ? 1 : 0;
         return format;
     };
+    const QString several = u"holds the lines of several securities"_qs;
+    const QString inOrder = u"Without a code column each date must come once and in order"_qs;
     struct Bar
     {
         int day;
@@ -647,10 +674,11 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
         QStringList lines;                 // of F.txt; none: Tickhaul stores its list
         std::optional<CTextFormat> stored; // by Tickhaul's writer, in this layout
         std::vector<Bar> drawn;            // none: drawn as no chart
-        QStringList told;                  // what the reason names
+        QStringList told;                  // what the reason says
         int days = 3;                      // stored by Tickhaul's history run for each security
         int updates = 0;                   // Tickhaul's update runs after it, a day each
         int securities = 4;                // of Tickhaul's list
+        int historyOf = 0;                 // of the list's securities, those of the history run; 0: all
     };
     std::vector<Case> cases = {
         {"renamed, name column", u"Named.DEF"_qs,
@@ -668,7 +696,8 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
           line(u"AAA,A,"_qs, 2, 16)},
          {}, {{1, 10}, {2, 16}, {3, 12}}, {}},
         {"a day written again, no code or name", u"Plain.DEF"_qs,
-         {line({}, 1, 10), line({}, 2, 11), line({}, 2, 13), line({}, 3, 12)}, {}, {{1, 10}, {2, 13}, {3, 12}}, {}},
+         {line({}, 1, 10), line({}, 2, 11), line({}, 2, 13), line({}, 3, 12)}, {}, {},
+         {inOrder, quoted(line({}, 2, 13)), u"02/03/2024"_qs, quoted(line({}, 2, 11))}},
         {"a day's lines without a time column", u"Coded.DEF"_qs,
          {line(u"AAA,A,"_qs, 1, 10), line(u"AAA,A,"_qs, 1, 11), line(u"AAA,A,"_qs, 2, 12), line(u"AAA,A,"_qs, 2, 13),
           line(u"AAA,A,"_qs, 3, 14), line(u"AAA,A,"_qs, 3, 15)},
@@ -680,50 +709,124 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
         {"two securities appended, code column", u"Coded.DEF"_qs,
          {line(u"AAA,Alpha,"_qs, 1, 10), line(u"AAA,Alpha,"_qs, 2, 11), line(u"AAA,Alpha,"_qs, 3, 12),
           line(u"BBB,Alpha,"_qs, 2, 60), line(u"BBB,Alpha,"_qs, 3, 61), line(u"BBB,Alpha,"_qs, 4, 62)},
-         {}, {}, {u"\"AAA\""_qs, u"\"BBB\""_qs}},
+         {}, {}, {several, u"\"AAA\" and \"BBB\" have lines of the same dates"_qs}},
         {"two securities appended, name column", u"Named.DEF"_qs,
          {line(u"Alpha Corp,"_qs, 1, 10), line(u"Alpha Corp,"_qs, 2, 11), line(u"Beta Ltd,"_qs, 1, 60),
           line(u"Beta Ltd,"_qs, 2, 61)},
-         {}, {}, {u"\"Alpha Corp\""_qs, u"\"Beta Ltd\""_qs}},
-        {"Tickhaul, per day", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DATE>.txt"_qs), {}, {u"the date"_qs}},
+         {}, {}, {several, u"\"Alpha Corp\""_qs, u"\"Beta Ltd\""_qs}},
+        {"Tickhaul, per day", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DATE>.txt"_qs), {}, {inOrder}},
         {"Tickhaul, per day, one day's update", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DATE>.txt"_qs), {},
-         {u"the date"_qs}, 1},
-        {"Tickhaul, fixed name", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"all.txt"_qs), {}, {u"the date"_qs}},
-        {"Tickhaul, per list", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DLLIST>.txt"_qs), {}, {u"the date"_qs}},
+         {inOrder}, 1},
+        {"Tickhaul, fixed name", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"all.txt"_qs), {}, {inOrder}},
+        {"Tickhaul, per list", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DLLIST>.txt"_qs), {}, {inOrder}},
         {"an older day written again, no code or name", u"Plain.DEF"_qs,
-         {line({}, 1, 10), line({}, 2, 11), line({}, 3, 12), line({}, 4, 13), line({}, 2, 16)}, {},
-         {{1, 10}, {2, 16}, {3, 12}, {4, 13}}, {}},
+         {line({}, 1, 10), line({}, 2, 11), line({}, 3, 12), line({}, 4, 13), line({}, 2, 16)}, {}, {},
+         {inOrder, quoted(line({}, 2, 16)), u"02/03/2024"_qs, quoted(line({}, 2, 11))}},
         {"two securities merged by date, no code or name", u"Plain.DEF"_qs,
          {line({}, 1, 10), line({}, 1, 60), line({}, 2, 11), line({}, 2, 61), line({}, 3, 12), line({}, 3, 62)}, {},
-         {}, {u"\"01/03/2024,10,"_qs, u"\"01/03/2024,60,"_qs}},
+         {}, {inOrder, quoted(line({}, 1, 60)), u"01/03/2024"_qs, quoted(line({}, 1, 10))}},
         {"Tickhaul, fixed name, history and updates", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"all.txt"_qs),
-         {}, {u"the date"_qs}, 3, 2},
+         {}, {inOrder}, 3, 2},
         {"Tickhaul, per list, history and updates, codes read", u"Tickhaul coded.DEF"_qs, {},
-         window(u"<DLLIST>.txt"_qs, true), {}, {u"\"AAPL\""_qs, u"\"MSFT\""_qs}, 3, 2},
+         window(u"<DLLIST>.txt"_qs, true), {}, {several, u"\"AAPL\""_qs, u"\"MSFT\""_qs}, 3, 2},
     };
-    // A second security's history after the first's runs back over many lines.
+    // A second security's history after the first's.
     QStringList appended;
     for (int day = 1; day <= 20; ++day)
         appended << line({}, day, 10 + day);
     for (int day = 8; day <= 28; ++day)
         appended << line({}, day, 60 + day);
     cases.push_back({"a second security's history after the first's, no code or name", u"Plain.DEF"_qs, appended, {},
-                     {}, {u"08/03/2024"_qs}});
+                     {}, {inOrder, quoted(line({}, 8, 68)), u"08/03/2024"_qs, quoted(line({}, 8, 18))}});
+    // The same lines read through a definition that reads their code and one that does not: each
+    // with its bars drawn, or refused with what it says.
+    const auto bothWays = [&](const std::string &name, const QStringList &lines, const std::vector<Bar> &coded,
+                              const QStringList &codedTold, const QStringList &uncoded) {
+        cases.push_back({name + ", code read", u"Coded.DEF"_qs, lines, {}, coded, codedTold});
+        cases.push_back({name + ", no code read", u"Uncoded.DEF"_qs, lines, {}, {}, uncoded});
+    };
+    const QString a = u"AAA,Alpha,"_qs;
+    const QString b = u"BBB,Beta,"_qs;
+    // Days 1 to 20 of AAA and the bars they draw.
+    QStringList history;
+    std::vector<Bar> bars;
+    for (int day = 1; day <= 20; ++day) {
+        history << line(a, day, 10 + day);
+        bars.push_back({day, 10.0 + day});
+    }
+    {
+        // One day written again with other prices.
+        std::vector<Bar> drawn = bars;
+        drawn[4].close = 40;
+        bothWays("a day written again", history + QStringList{line(a, 5, 40)}, drawn, {},
+                 {inOrder, quoted(line(a, 5, 40)), u"05/03/2024"_qs, quoted(line(a, 5, 15))});
+    }
+    {
+        // A week (days 10 to 16) written again with other prices.
+        QStringList week;
+        std::vector<Bar> drawn = bars;
+        for (int day = 10; day <= 16; ++day) {
+            week << line(a, day, 40 + day);
+            drawn[day - 1].close = 40 + day;
+        }
+        bothWays("a week written again", history + week, drawn, {},
+                 {inOrder, quoted(line(a, 10, 50)), u"10/03/2024"_qs, quoted(line(a, 10, 20))});
+    }
+    {
+        // An export of days 15 to 25 appended: the same prices, or other prices after an
+        // adjustment of the days it shares.
+        QStringList same, adjusted;
+        std::vector<Bar> drawnSame = bars, drawnAdjusted = bars;
+        for (int day = 15; day <= 25; ++day) {
+            same << line(a, day, 10 + day);
+            adjusted << line(a, day, 5 + day);
+            if (day > 20) {
+                drawnSame.push_back({day, 10.0 + day});
+                drawnAdjusted.push_back({day, 5.0 + day});
+            } else {
+                drawnAdjusted[day - 1].close = 5 + day;
+            }
+        }
+        cases.push_back({"an overlapping append of the same prices, code read", u"Coded.DEF"_qs, history + same, {},
+                         drawnSame, {}});
+        cases.push_back({"an overlapping append of the same prices, no code read", u"Uncoded.DEF"_qs, history + same,
+                         {}, drawnSame, {}});
+        bothWays("an overlapping append of other prices", history + adjusted, drawnAdjusted, {},
+                 {inOrder, quoted(line(a, 15, 20)), u"15/03/2024"_qs, quoted(line(a, 15, 25))});
+    }
+    {
+        // Two securities with no common date, the later first.
+        QStringList later;
+        for (int day = 21; day <= 28; ++day)
+            later << line(b, day, 60 + day);
+        bothWays("two securities, the later first", later + history, {},
+                 {several, u"\"AAA\" has lines dated before those of \"BBB\" above them"_qs},
+                 {inOrder, quoted(line(a, 1, 11)), u"01/03/2024"_qs, quoted(line(b, 28, 88))});
+    }
     // Tickhaul's update runs alone, each a day for every security of its list, into a file the
-    // list shares: read through the shipped definition, which reads no code, or one that reads
-    // the symbol column.
+    // list shares; or a history run of one security, then a second added to the list and stored
+    // by the update runs. Read through the shipped definition, which reads no code, or one that
+    // reads the symbol column.
     for (const QString &fileName : {u"all.txt"_qs, u"<DLLIST>.txt"_qs}) {
         for (const bool symbol : {false, true}) {
-            for (const int securities : {2, 4}) {
-                for (const int updates : {1, 2, 5}) {
+            for (const int updates : {1, 2, 5}) {
+                for (const int securities : {2, 4}) {
                     const std::string name = "Tickhaul, " + fileName.toStdString() + (symbol ? ", symbol column, " : ", ")
                                            + std::to_string(updates) + " updates of " + std::to_string(securities);
-                    cases.push_back({name, u"Tickhaul text commas.DEF"_qs, {}, window(fileName, symbol), {},
-                                     {u"the date"_qs}, 0, updates, securities});
+                    cases.push_back({name, u"Tickhaul text commas.DEF"_qs, {}, window(fileName, symbol), {}, {inOrder},
+                                     0, updates, securities});
                     if (symbol)
                         cases.push_back({name + ", codes read", u"Tickhaul coded.DEF"_qs, {}, window(fileName, symbol),
-                                         {}, {u"\"AAPL\""_qs, u"\"MSFT\""_qs}, 0, updates, securities});
+                                         {}, {several, u"\"AAPL\""_qs, u"\"MSFT\""_qs}, 0, updates, securities});
                 }
+                const std::string name = "Tickhaul, " + fileName.toStdString() + (symbol ? ", symbol column, " : ", ")
+                                       + "a security added, " + std::to_string(updates) + " updates";
+                cases.push_back({name, u"Tickhaul text commas.DEF"_qs, {}, window(fileName, symbol), {}, {inOrder}, 10,
+                                 updates, 2, 1});
+                if (symbol)
+                    cases.push_back({name + ", codes read", u"Tickhaul coded.DEF"_qs, {}, window(fileName, symbol), {},
+                                     {several, u"\"AAPL\" and \"MSFT\" have lines of the same dates"_qs}, 10, updates,
+                                     2, 1});
             }
         }
     }
@@ -735,7 +838,7 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
             writeFile(u"M%1/F.txt"_qs.arg(folder), row.lines);
         } else {
             if (row.days > 0)
-                storeTickhaulList(path, *row.stored, row.days, row.securities);
+                storeTickhaulList(path, *row.stored, row.days, row.historyOf > 0 ? row.historyOf : row.securities);
             for (int run = 0; run < row.updates; ++run)
                 storeTickhaulList(path, *row.stored, 1, row.securities, row.days + run);
         }
@@ -745,19 +848,19 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
                 EXPECT_TRUE(bars.empty());
                 ASSERT_EQ(prompts.shown.size(), 1);
                 EXPECT_TRUE(prompts.shown[0].contains(reason));
-                EXPECT_TRUE(reason.contains(u"holds the lines of several securities"_qs)) << reason.toStdString();
+                EXPECT_FALSE(row.told.isEmpty());
                 for (const QString &told : row.told)
-                    EXPECT_TRUE(reason.contains(told)) << reason.toStdString();
-                // A date is told with two of its lines, each as the file holds it.
-                if (row.stored && row.told.contains(u"the date"_qs)) {
+                    EXPECT_TRUE(reason.contains(told)) << reason.toStdString() << "\nlacks " << told.toStdString();
+                // Without a code the reason names two lines, each as the file holds it.
+                if (row.stored && row.told.contains(inOrder)) {
                     const QFileInfoList files = QDir(path).entryInfoList(QDir::Files);
                     ASSERT_EQ(files.size(), 1);
                     QFile file(files[0].filePath());
                     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-                    int quoted = 0;
+                    int quotes = 0;
                     for (const QByteArray &held : file.readAll().split('\n'))
-                        quoted += !held.trimmed().isEmpty() && reason.contains(u"\""_qs + QString::fromLatin1(held.trimmed()) + u"\""_qs);
-                    EXPECT_EQ(quoted, 2) << reason.toStdString();
+                        quotes += !held.trimmed().isEmpty() && reason.contains(quoted(QString::fromLatin1(held.trimmed())));
+                    EXPECT_EQ(quotes, 2) << reason.toStdString();
                 }
             } else {
                 EXPECT_EQ(prompts.shown, QStringList());
@@ -774,10 +877,12 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
     }
 }
 
-// Real daily prices read through the shipped header CSV definition: one security's file with its
-// last day and an older day written again at its end is drawn whole with the corrected prices;
-// two securities' files merged by date, or one appended after the other, are drawn as none.
-TEST_F(ChartListTest, RealDailyFilesKeepTheirCorrectionsAndTwoSecuritiesInOneAreRefused)
+// Real daily prices read through the shipped header CSV definition, which reads no code: each
+// sample file is drawn whole, and so is one with an overlapping export of the same prices
+// appended. Corrections appended, two securities' files merged by date or one appended after
+// the other, and a file whose later half comes first, are drawn as none, naming the line that
+// does not come after the one before.
+TEST_F(ChartListTest, RealDailyFilesAreDrawnWholeWhileTheirDatesRise)
 {
     ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats"),
                                                    env.programDir() + u"/DataFormats"_qs));
@@ -788,8 +893,10 @@ TEST_F(ChartListTest, RealDailyFilesKeepTheirCorrectionsAndTwoSecuritiesInOneAre
     };
     const QStringList apple = sample(u"AAPL.csv"_qs);
     const QStringList microsoft = sample(u"MSFT.csv"_qs);
+    const QStringList index = sample(u"SP500.csv"_qs);
     ASSERT_EQ(apple.size(), 1447);
     ASSERT_EQ(microsoft.size(), 1447);
+    ASSERT_EQ(index.size(), 1447);
     const auto again = [&](int line, int price) {
         return apple[line].section(u',', 0, 0) + u",%1,%1,%1,%1,1000"_qs.arg(price);
     };
@@ -800,10 +907,18 @@ TEST_F(ChartListTest, RealDailyFilesKeepTheirCorrectionsAndTwoSecuritiesInOneAre
     {
         const char *name;
         QStringList lines;
-        bool drawn;
-    } cases[] = {{"corrected", apple + QStringList{again(1446, 200), again(100, 100)}, true},
-                 {"merged by date", merged, false},
-                 {"appended", apple + microsoft.mid(1), false}};
+        const QStringList *drawn;   // the sample whose bars are drawn; none: refused
+        QString line, met;          // of a refusal: the line that does not rise, and the one it meets
+    } cases[] = {{"Apple", apple, &apple, {}, {}},
+                 {"Microsoft", microsoft, &microsoft, {}, {}},
+                 {"S&P 500", index, &index, {}, {}},
+                 {"the same prices appended again", apple + apple.mid(1000), &apple, {}, {}},
+                 {"corrected", apple + QStringList{again(1446, 200), again(100, 100)}, nullptr, again(1446, 200),
+                  apple[1446]},
+                 {"merged by date", merged, nullptr, microsoft[1], apple[1]},
+                 {"appended", apple + microsoft.mid(1), nullptr, microsoft[1], apple[1]},
+                 {"the later half first", apple.mid(0, 1) + apple.mid(700) + apple.mid(1, 699), nullptr, apple[1],
+                  apple[1446]}};
     int folder = 0;
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -812,16 +927,19 @@ TEST_F(ChartListTest, RealDailyFilesKeepTheirCorrectionsAndTwoSecuritiesInOneAre
         const int opened = openEachChart(path, u"CSV with header.DEF"_qs, [&](IRSChartData &data, const PriceBars &bars) {
             if (!row.drawn) {
                 EXPECT_TRUE(bars.empty());
-                EXPECT_TRUE(data.UnreadReason().contains(u"holds the lines of several securities"_qs));
+                const QString reason = data.UnreadReason();
+                for (const QString &told : {u"\""_qs + row.line + u"\""_qs, u"\""_qs + row.met + u"\""_qs,
+                                            u"each date must come once and in order"_qs})
+                    EXPECT_TRUE(reason.contains(told)) << reason.toStdString() << "\nlacks " << told.toStdString();
                 return;
             }
             EXPECT_EQ(prompts.shown, QStringList());
             ASSERT_EQ(bars.size(), 1446u);
-            EXPECT_EQ(bars[99].close, 100);
-            EXPECT_EQ(bars[1445].close, 200);
-            EXPECT_EQ(bars[1445].date, OleDate::fromDate(QDate(2023, 9, 29)));
-            for (size_t i = 1; i < bars.size(); ++i)
-                ASSERT_LT(bars[i - 1].date, bars[i].date) << i;
+            for (size_t i = 0; i < bars.size(); ++i) {
+                const QStringList fields = row.drawn->at(int(i) + 1).split(u',');
+                ASSERT_EQ(bars[i].date, OleDate::fromDate(QDate::fromString(fields[0], Qt::ISODate))) << i;
+                ASSERT_EQ(float(bars[i].close), fields[4].toFloat()) << i;
+            }
         });
         EXPECT_EQ(opened, 1);
     }
