@@ -42,13 +42,13 @@ public:
     const QString &HeldBy() const { return m_heldBy; }
     bool IsIntradayData() const;
     // Whether the lines are not read as a chart, as Initialise found them. Where the definition
-    // reads a code (or a name), two codes whose lines have dates in common are two securities'
-    // (one code followed by another over later dates is one security renamed), and a security's
-    // date written again is a correction: its last line is read in the place of its first (where
-    // most of its days are written again, they are its lines of a day, each read). In a daily
-    // file whose lines name no security each date must come after the line before; the same line
-    // again is read once, any other line that does not rise ends the reading. A file with a time
-    // column is read line by line, in its order.
+    // reads a code (or a name), a code whose dates share some with a code above it, or come
+    // before them, is a security of its own (one code followed by another over later dates is one
+    // security renamed), and a code's date written again is its correction: the last line is read
+    // in the place of the first (where most days are written again, they are a day's lines, each
+    // read). In a daily file whose lines name no security each date must rise past the line
+    // before: the same line again is read once, any other line refuses the file. A file with a
+    // time column is read line by line, in its order.
     bool IsRefused() const { return !m_refusal.isEmpty(); }
     // Then the message that says why, naming the file and what tells it.
     const QString &Refusal() const { return m_refusal; }
