@@ -162,7 +162,7 @@ QString cancelledText(qsizetype done, qsizetype total)
 {
     return Language::GetString(411, QStringLiteral("Operation Aborted")) + QStringLiteral(". ")
            + Language::GetMessage(9811, {QString::number(done), QString::number(total)},
-                                  QStringLiteral("[!Count] of [!Total] charts were read before the Cancel."));
+                                  QStringLiteral("[!Count] of [!Total] charts were worked before the Cancel."));
 }
 
 } // namespace AnalysisRun

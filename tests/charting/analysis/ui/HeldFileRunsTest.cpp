@@ -207,6 +207,8 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
 
     ~HeldFileRuns() override
     {
+        // A cancelled run leaves the abort flag raised, as the program does until its next run.
+        CorvaneGen::gbAbort = false;
         ChartPipelineThreads::setForced(0);
         DataFacade::setCurrent(nullptr);
         DataSourceServices::install(nullptr);
@@ -815,8 +817,8 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 
 // The downloader holds the market average's file (F1.DAT) far longer than the user will wait,
 // and the user presses Cancel once while a run waits for it: the run ends at once, the file
-// still held, without the rest of the wait, and its progress window goes. The Pattern
-// Recognizer's report, a bullish-percent run and an export (whose Cancel goes to its window),
+// still held, without the rest of the wait, and its progress window goes (the report the Pattern
+// Recognizer leaves then says it was cut short). The Pattern Recognizer's report, a bullish-percent run and an export (whose Cancel goes to its window),
 // each on one thread and, where the source reads on several, on several.
 TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
 {
@@ -847,7 +849,11 @@ TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
         std::function<std::pair<QLabel *, QPushButton *>()> progress;
         std::function<void()> run;
         std::function<bool()> windowGone;
+        QString told;   // the message the run leaves; empty: none
     };
+    // The report the recognizer leaves says it was cut short, after the market average it waited for.
+    const QString reportCancelled = QStringLiteral("Operation Aborted. 1 of 6 charts were worked before the Cancel. ")
+                                    + leftOutText(QStringLiteral("A00"));
     const auto recognize = [&] {
         QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -856,17 +862,17 @@ TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
     const auto plainGone = [] { return frmStatus::instance() == nullptr; };
     const auto bullishGone = [] { return progressWindow() == nullptr; };
     const Run runs[] = {
-        {"pattern recognizer, one thread", 1, plainProgress, recognize, plainGone},
-        {"pattern recognizer, several threads", 4, plainProgress, recognize, plainGone},
-        {"bullish percent, one thread", 1, bullishProgress, [&] { calculate(*calculating); }, bullishGone},
-        {"bullish percent, several threads", 4, bullishProgress, [&] { calculate(*calculating); }, bullishGone},
+        {"pattern recognizer, one thread", 1, plainProgress, recognize, plainGone, reportCancelled},
+        {"pattern recognizer, several threads", 4, plainProgress, recognize, plainGone, reportCancelled},
+        {"bullish percent, one thread", 1, bullishProgress, [&] { calculate(*calculating); }, bullishGone, {}},
+        {"bullish percent, several threads", 4, bullishProgress, [&] { calculate(*calculating); }, bullishGone, {}},
         {"export", 1, plainProgress,
          [&] {
              QComboBox *method = exporting.window.methodCombo();
              userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
              userClick(exporting.window.cmdBegin());
          },
-         plainGone},
+         plainGone, {}},
     };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.name);
@@ -888,7 +894,7 @@ TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
         });
         look.start();
         reports.clear();
-        EXPECT_EQ(answeringMessageBox([&] { r.run(); }), QString());
+        EXPECT_EQ(answeringMessageBox([&] { r.run(); }), r.told);
         look.stop();
         EXPECT_EQ(cancels, 1);
         // Ended by the Cancel, not by the wait running out or the file let go.
@@ -1056,7 +1062,7 @@ TEST_P(HeldFileRuns, ACancelledReportSaysSoBelowItsRows)
     QTest::keyClicks(tester->txtBrokerage, QStringLiteral("0"));
     userCheck(tester->chkDetailed, false);
     ChartPipelineThreads::setForced(1);
-    const QString told = QStringLiteral("Operation Aborted. 4 of 6 charts were read before the Cancel. ")
+    const QString told = QStringLiteral("Operation Aborted. 4 of 6 charts were worked before the Cancel. ")
                          + leftOutText(QStringLiteral("A03"));
     const struct
     {
