@@ -1,6 +1,7 @@
 #include "charting/analysis/AnalysisWorker.h"
 
 #include "charting/analysis/ChartPipeline.h"
+#include "charting/core/Language.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceServices.h"
 #include "charting/datasources/HeldCharts.h"
@@ -155,6 +156,13 @@ QString leftOutText(CVNDatabase &facade, const QStringList &heldCodes, const QSt
     if (!averageMissedCodes.isEmpty())
         said << HeldCharts::averageReportText(heldAverageCodes(facade), averageMissedCodes);
     return said.join(u' ');
+}
+
+QString cancelledText(qsizetype done, qsizetype total)
+{
+    return Language::GetString(411, QStringLiteral("Operation Aborted")) + QStringLiteral(". ")
+           + Language::GetMessage(9811, {QString::number(done), QString::number(total)},
+                                  QStringLiteral("[!Count] of [!Total] charts were worked before the Cancel."));
 }
 
 } // namespace AnalysisRun

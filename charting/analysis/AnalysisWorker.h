@@ -76,5 +76,8 @@ QStringList heldAverageCodes(CVNDatabase &facade);
 // not read (heldCodes) and those whose relative strength went without a held market average
 // (averageMissedCodes). Empty when it left out nothing.
 QString leftOutText(CVNDatabase &facade, const QStringList &heldCodes, const QStringList &averageMissedCodes);
+// What the report of a run its user cancelled says of itself, so that it is not taken for the
+// whole: cancelled, and how many of the run's charts it holds.
+QString cancelledText(qsizetype done, qsizetype total);
 
 } // namespace AnalysisRun

@@ -24,6 +24,8 @@
 
 #include <QLocale>
 
+#include <vector>
+
 namespace PatternRecog {
 
 namespace {
@@ -57,17 +59,12 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     IAnalysisWindows &windows = windowsOrNone ? *windowsOrNone : quietWindows();
     const QString databasePath = facade.Database() ? facade.Database()->path() : QString();
 
-    {
-        JetDatabase db;
-        if (!err.step(10, [&] { return db.open(databasePath); }))
-            return 0;
-        if (!err.step(20, [&] {
-                return db.execute(u"DELETE FROM PortfolioCharts WHERE nPortfolioID = ?",
-                                  {QVariant(criteria.nOutputPortfolioID)});
-            }))
-            return 0;
-    }
-    PortfolioMembership output(databasePath, criteria.nOutputPortfolioID);
+    JetDatabase db;
+    if (!err.step(10, [&] { return db.open(databasePath); }))
+        return 0;
+    // The matches replace the output portfolio's members once every chart was looked at: a
+    // cancelled scan leaves the portfolio as it found it, not holding part of a result.
+    std::vector<int32_t> matched;
 
     const std::unique_ptr<AnalysisWorker> calling = AnalysisWorker::calling(facade);
     AnalysisWorker &local = *calling;
@@ -160,7 +157,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                     ++ended;
                 if (result.matched) {
                     ++matches;
-                    output.addChartSoon(entry.GetData(ChartField::HardId).toInt32());
+                    matched.push_back(entry.GetData(ChartField::HardId).toInt32());
                 }
             });
             if (!carryOn)
@@ -176,7 +173,18 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         AnalysisRun::openForWorkers(facade, threads, entries);
         ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), threads, local, steps);
     }
-    output.endMoves();
+    if (!CorvaneGen::gbAbort) {
+        if (!err.step(20, [&] {
+                return db.execute(u"DELETE FROM PortfolioCharts WHERE nPortfolioID = ?",
+                                  {QVariant(criteria.nOutputPortfolioID)});
+            }))
+            return matches;
+        PortfolioMembership output(databasePath, criteria.nOutputPortfolioID);
+        for (const int32_t chartId : matched)
+            output.addChartSoon(chartId);
+        output.endMoves();
+    }
+    db.close();
 
     windows.RefreshForms(criteria.nSaveTo == 1 ? RefreshPortfolios : RefreshCharts);
     if (CorvaneGen::gbAbort) {
@@ -376,10 +384,12 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     int32_t nextRow = 1;
     const HeldCharts heldCharts;   // charts another program holds are left out and named
     QStringList heldCodes, averageMissedCodes;
+    qsizetype taken = 0, listed = 0;   // charts read, and in the list
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
         charts.reset();   // its rows are copied: the run holds the charts once
+        listed = qsizetype(entries.size());
         ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::Steps steps;
         steps.makeContext = [databasePath, options = ChartModelOptions::current(),
                              source = facade.DirectDataSource(), &local] {
@@ -395,6 +405,7 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         };
         steps.take = [&](qsizetype item, std::optional<StatusRow> &values) {
             ChartListEntry &entry = entries[size_t(item)];
+            taken = item + 1;
             if (grid->maxRows() < nextRow)
                 grid->setMaxRows(grid->maxRows() + StatusRowStep);
             // A chart another program held has no row, and one whose relative strength went
@@ -432,7 +443,13 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         windows.SetStatusText(Language::GetString(411, QStringLiteral("Operation Aborted")));
         windows.SetAborted();
         windows.closeProgress();
+        // The rows kept are not the report of the portfolio: it says so below them, and in a
+        // message, as the progress window that said it is gone.
+        grid->closingNote = AnalysisRun::cancelledText(taken, listed);
+        if (const QString leftOut = AnalysisRun::leftOutText(facade, heldCodes, averageMissedCodes); !leftOut.isEmpty())
+            grid->closingNote += u' ' + leftOut;
         windows.showReport(grid);
+        windows.showNotice(grid->closingNote, grid->caption);
         return grid;
     }
     grid->setMaxRows(nextRow - 1);

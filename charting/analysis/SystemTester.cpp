@@ -315,11 +315,13 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         }))
         return std::nullopt;
 
+    qsizetype taken = 0, listed = 0;   // charts read, and in the list
     if (!charts->IsEOF()) {
         if (report)
             windows.SetStatusText(text(512, u"Analyzing charts..."));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
         charts.reset();   // its rows are copied: the run holds the charts once
+        listed = qsizetype(entries.size());
         // Each worker searches with rules of its own: a search keeps its moving average in them.
         const TradeCriteria buyTemplate = buyRule;
         const TradeCriteria sellTemplate = sellRule;
@@ -398,6 +400,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         };
         steps.take = [&](qsizetype item, std::optional<ChartEvaluation> &worked) {
             ChartListEntry &entry = entries[size_t(item)];
+            taken = item + 1;
             // A chart another program held, or one whose relative strength a rule needs but which
             // went without a held market average, cannot be judged: it has no rows and adds
             // nothing to the totals, and the run names it.
@@ -483,6 +486,10 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         // What the report leaves out closes it, and, as the progress window is gone with the
         // report's start, is told in a message the user closes.
         m_report->closingNote = AnalysisRun::leftOutText(m_facade, heldCodes, averageMissedCodes);
+        // A run cut short by Cancel totals only the charts before it: the report says so.
+        if (CorvaneGen::gbAbort)
+            m_report->closingNote = AnalysisRun::cancelledText(taken, listed)
+                                    + (m_report->closingNote.isEmpty() ? QString() : u' ' + m_report->closingNote);
         windows.showReport(m_report);
         if (!m_report->closingNote.isEmpty())
             windows.showNotice(m_report->closingNote, m_report->caption);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace TextFolders {
@@ -68,40 +69,69 @@ QStringList fileNames(const QString &folder)
 }
 
 namespace {
-void addBelow(const QString &folder, QStringList &folders, QSet<QString> &walked, RtStatus *failure)
+// The folders of the tree reached without a link below the start, by their real paths: a
+// folder reached so is listed under that path of its own whatever links to it sort first, so
+// its charts keep their ids.
+void addDirect(const QString &folder, QHash<QString, QString> &direct, QHash<QString, QStringList> &listed)
 {
-    // A folder reached twice, through a link back into the tree or two links to one folder, is
-    // walked once: its files are charts once, and a loop ends.
-    const QFileInfo info(folder);
-    const QString real = info.canonicalFilePath();
-    if (!real.isEmpty() && walked.contains(real))
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty() || direct.contains(real))
         return;
-    walked.insert(real);
-    folders << folder;
-    if (!info.isReadable()) {
-        if (failure && !*failure)
-            *failure = RtError::fromNumber(RtErrorNumber::PermissionDenied);
-        return;
+    direct.insert(real, folder);
+    const QStringList subs = subFolders(folder);
+    listed.insert(folder, subs);
+    for (const QString &sub : subs) {
+        if (!QFileInfo(sub).isSymLink())
+            addDirect(sub, direct, listed);
     }
-    for (const QString &sub : subFolders(folder))
-        addBelow(sub, folders, walked, failure);
 }
+
+struct Walk
+{
+    QHash<QString, QString> direct;        // real path -> the path without a link
+    QHash<QString, QStringList> listed;    // sub-folders already read, by folder
+    QSet<QString> walked;
+    QStringList folders;
+    RtStatus *failure = nullptr;
+
+    void addBelow(const QString &folder)
+    {
+        // A folder reached twice, through a link back into the tree or two links to one folder, is
+        // walked once: its files are charts once, and a loop ends. One the tree holds without a
+        // link is walked there alone.
+        const QFileInfo info(folder);
+        const QString real = info.canonicalFilePath();
+        if (!real.isEmpty() && (walked.contains(real) || direct.value(real, folder) != folder))
+            return;
+        walked.insert(real);
+        folders << folder;
+        if (!info.isReadable()) {
+            if (failure && !*failure)
+                *failure = RtError::fromNumber(RtErrorNumber::PermissionDenied);
+            return;
+        }
+        const auto known = listed.constFind(folder);
+        for (const QString &sub : known != listed.constEnd() ? *known : subFolders(folder))
+            addBelow(sub);
+    }
+};
 } // namespace
 
 QStringList walk(const QString &start, RtStatus *failure)
 {
-    QStringList folders;
     if (failure)
         *failure = std::nullopt;
     const QString path = folderPath(start);
     if (start.isEmpty() || !QFileInfo(path).isDir()) {
         if (failure)
             *failure = RtError::fromNumber(RtErrorNumber::PathNotFound);
-        return folders;
+        return {};
     }
-    QSet<QString> walked;
-    addBelow(path, folders, walked, failure);
-    return folders;
+    Walk tree;
+    tree.failure = failure;
+    addDirect(path, tree.direct, tree.listed);
+    tree.addBelow(path);
+    return tree.folders;
 }
 
 } // namespace TextFolders

@@ -8,7 +8,8 @@
 // The folder tree of the text-file source as the file system gives it: sub-folders and files
 // in name order (stable from one walk to the next), a hidden folder left out with everything
 // below it. The folder where the downloader keeps its last dates counts as hidden. A folder link
-// is a folder like any other; a folder the walk reaches again through a link is walked once.
+// is a folder like any other; a folder the walk reaches again through a link is walked once, under
+// the path the tree holds it by without a link where it has one.
 namespace TextFolders {
 // A stored folder or relative path; a "\" written by an older set-up reads as "/".
 QString fromStored(const QString &text);

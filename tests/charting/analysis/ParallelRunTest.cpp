@@ -440,13 +440,16 @@ TEST(ParallelRunTest, SystemTestReportsOfBothKindsKeepTheirRowsAndTotalsOnManyTh
     }
 }
 
-TEST(ParallelRunTest, ScanCancelledHalfWayKeepsTheMatchesBeforeCancel)
+TEST(ParallelRunTest, ScanCancelledHalfWayStopsThereAndSavesNoMatch)
 {
     ScanRuns f;
     ScanWindows one, many;
     one.cancelAfter = many.cancelAfter = kCharts / 2;
     const QStringList found = f.find(1, one);
     EXPECT_TRUE(one.aborted);
+    // The count of matches before the Cancel, then no member.
+    EXPECT_GT(found.value(0).toInt(), 0);
+    EXPECT_EQ(found.value(1), QStringLiteral("Initializing..."));
     EXPECT_EQ(f.find(kManyThreads, many), found);
     EXPECT_TRUE(many.aborted);
     EXPECT_EQ(many.texts.last(), QStringLiteral("Operation Aborted"));

@@ -297,17 +297,20 @@ TEST_F(AnalysisRunTest, FindScanReplacesTheOutputPortfolio)
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }
 
-TEST_F(AnalysisRunTest, CancelledScanKeepsTheMatchesFoundSoFar)
+// A scan cancelled after a match leaves the output portfolio as it found it: the matches of part
+// of the search portfolio are no result of it.
+TEST_F(AnalysisRunTest, CancelledScanLeavesTheOutputPortfolioAsItWas)
 {
     const int32_t first = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
     const int32_t second = data.addChart(QStringLiteral("AAB"), topThenBottom(), start());
+    const int32_t earlier = data.addChart(QStringLiteral("OLD"), topThenBottom(), start());
     const int32_t search = data.addPortfolio(QStringLiteral("Search"), {first, second});
-    const int32_t output = data.addPortfolio(QStringLiteral("Found"), {});
+    const int32_t output = data.addPortfolio(QStringLiteral("Found"), {earlier});
     PatternRecogCriteria criteria = findCriteria(search, output);
     criteria.dteFrom = start();
     windows.cancelAfter = 1;
     EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 1);
-    EXPECT_EQ(data.members(output), QList<int32_t>{first});
+    EXPECT_EQ(data.members(output), QList<int32_t>{earlier});
     EXPECT_TRUE(windows.aborted);
     EXPECT_FALSE(windows.completed);
     EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation Aborted"));

@@ -28,6 +28,7 @@
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "tests/charting/analysis/MetaStockFolders.h"
 #include "tests/charting/analysis/ui/KeptReportWindows.h"
+#include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/HeldByAnotherProgram.h"
 #include "tests/support/MetaStockLocks.h"
@@ -62,6 +63,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -205,6 +207,8 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
 
     ~HeldFileRuns() override
     {
+        // A cancelled run leaves the abort flag raised, as the program does until its next run.
+        CorvaneGen::gbAbort = false;
         ChartPipelineThreads::setForced(0);
         DataFacade::setCurrent(nullptr);
         DataSourceServices::install(nullptr);
@@ -392,6 +396,19 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
         }
         report->close();
         return shown;
+    }
+
+    // The codes of the charts in the portfolio of that name, in order.
+    QStringList members(const QString &portfolio)
+    {
+        JetStatement rows(data.db(), u"SELECT c.sCode FROM PortfolioCharts pc"
+                                     u" JOIN Portfolio p ON p.nPortfolioID = pc.nPortfolioID"
+                                     u" JOIN Charts c ON c.nChartID = pc.nChartID WHERE p.sName = ? ORDER BY c.sCode");
+        rows.bindAll({portfolio});
+        QStringList codes;
+        while (rows.next())
+            codes << rows.columnText(0);
+        return codes;
     }
 
     FixedClock clock{QDateTime(kLastDay, QTime(18, 0))};
@@ -800,8 +817,8 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 
 // The downloader holds the market average's file (F1.DAT) far longer than the user will wait,
 // and the user presses Cancel once while a run waits for it: the run ends at once, the file
-// still held, without the rest of the wait, and its progress window goes. The Pattern
-// Recognizer's report, a bullish-percent run and an export (whose Cancel goes to its window),
+// still held, without the rest of the wait, and its progress window goes (the report the Pattern
+// Recognizer leaves then says it was cut short). The Pattern Recognizer's report, a bullish-percent run and an export (whose Cancel goes to its window),
 // each on one thread and, where the source reads on several, on several.
 TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
 {
@@ -832,7 +849,11 @@ TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
         std::function<std::pair<QLabel *, QPushButton *>()> progress;
         std::function<void()> run;
         std::function<bool()> windowGone;
+        QString told;   // the message the run leaves; empty: none
     };
+    // The report the recognizer leaves says it was cut short, after the market average it waited for.
+    const QString reportCancelled = QStringLiteral("Operation Aborted. 1 of 6 charts were worked before the Cancel. ")
+                                    + leftOutText(QStringLiteral("A00"));
     const auto recognize = [&] {
         QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -841,17 +862,17 @@ TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
     const auto plainGone = [] { return frmStatus::instance() == nullptr; };
     const auto bullishGone = [] { return progressWindow() == nullptr; };
     const Run runs[] = {
-        {"pattern recognizer, one thread", 1, plainProgress, recognize, plainGone},
-        {"pattern recognizer, several threads", 4, plainProgress, recognize, plainGone},
-        {"bullish percent, one thread", 1, bullishProgress, [&] { calculate(*calculating); }, bullishGone},
-        {"bullish percent, several threads", 4, bullishProgress, [&] { calculate(*calculating); }, bullishGone},
+        {"pattern recognizer, one thread", 1, plainProgress, recognize, plainGone, reportCancelled},
+        {"pattern recognizer, several threads", 4, plainProgress, recognize, plainGone, reportCancelled},
+        {"bullish percent, one thread", 1, bullishProgress, [&] { calculate(*calculating); }, bullishGone, {}},
+        {"bullish percent, several threads", 4, bullishProgress, [&] { calculate(*calculating); }, bullishGone, {}},
         {"export", 1, plainProgress,
          [&] {
              QComboBox *method = exporting.window.methodCombo();
              userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
              userClick(exporting.window.cmdBegin());
          },
-         plainGone},
+         plainGone, {}},
     };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.name);
@@ -873,13 +894,203 @@ TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
         });
         look.start();
         reports.clear();
-        EXPECT_EQ(answeringMessageBox([&] { r.run(); }), QString());
+        EXPECT_EQ(answeringMessageBox([&] { r.run(); }), r.told);
         look.stop();
         EXPECT_EQ(cancels, 1);
         // Ended by the Cancel, not by the wait running out or the file let go.
         EXPECT_LT(sinceCancel.elapsed(), 20000);
         EXPECT_TRUE(downloader.holds());
         EXPECT_TRUE(r.windowGone());
+        for (frmReport *report : std::as_const(reports))
+            report->close();
+        reports.clear();
+    }
+}
+
+// Another program locks a file of the folder, and a moment later the user starts a Find run
+// (in that order, as the first run under a new lock): the run waits for the file, naming it and
+// its holder, then reads it once it is let go, and finds what it finds without the lock, leaving
+// nothing out. On one thread and on several.
+TEST_P(HeldFileRuns, ARunStartedJustAfterAnotherProgramLocksAFileWaitsThenReadsIt)
+{
+    const LockWaitFor patient(std::chrono::seconds(20));
+    const ProgramWaits waits;
+    auto window = openPatternRecognizer();
+    userChoose(window->scboPortfolio, portfolioName);
+    userChoose(window->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    userClick(window->optRSOnly);
+    for (int i = 0; i < window->lstRSPatterns->count(); ++i)
+        if (window->lstRSPatterns->item(i)->text() == QStringLiteral("Bullish"))
+            window->lstRSPatterns->item(i)->setCheckState(Qt::Checked);
+    window->scbodteFrom->setEditText(dayText(kLastDay.addDays(-27)));
+    const auto find = [&](const QString &into) {
+        window->txtNewPortfolio->setText(into);
+        EXPECT_EQ(answeringMessageBox([&] { userClick(window->cmdRun); }), QString());
+        const QString said = frmStatus::instance() ? frmStatus::instance()->statusText() : QStringLiteral("(no status)");
+        if (frmStatus::instance())
+            frmStatus::instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return said;
+    };
+    const QString unheld = find(QStringLiteral("Unheld"));
+    ASSERT_TRUE(unheld.startsWith(QStringLiteral("Operation completed!"))) << unheld.toStdString();
+    const QStringList found = members(QStringLiteral("Unheld"));
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        ChartPipelineThreads::setForced(threads);
+        FileLockedElsewhere other(dataFile(3));
+        ASSERT_TRUE(other.Locked());
+        const QFileInfo held(dataFile(3));
+        const QString waiting = QStringLiteral("Waiting: %1 in the folder %2 is in use by process %3 (%4)...")
+                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()))
+                                    .arg(other.Pid())
+                                    .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QStringList seen;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            frmStatus *progress = frmStatus::instance();
+            if (!progress || (!seen.isEmpty() && seen.last() == progress->statusText()))
+                return;
+            seen << progress->statusText();
+            if (seen.last() == waiting)
+                other.Release();
+        });
+        look.start();
+        const QString into = QStringLiteral("Held%1").arg(threads);
+        EXPECT_EQ(find(into), unheld);
+        look.stop();
+        EXPECT_TRUE(seen.contains(waiting)) << seen.join(u'\n').toStdString();
+        EXPECT_EQ(members(into), found);
+    }
+}
+
+// The user cancels a Find run into the portfolio an earlier run left, once after the run
+// has found matches and once while it waits for a file the downloader holds: the progress window
+// says the run was aborted and goes, never reading as completed, and the portfolio keeps the
+// members it had, rather than those of part of the search.
+TEST_P(HeldFileRuns, ACancelledFindRunSaysSoAndSavesNoPortfolio)
+{
+    PatientExport waits(*this);
+    const LockWaitFor longerThanAnyoneWaits(std::chrono::minutes(2));
+    // The portfolio an earlier run left.
+    data.addPortfolio(QStringLiteral("Found"), {chartOf(QStringLiteral("A05"))}, 0);
+    auto window = openPatternRecognizer();
+    userChoose(window->scboPortfolio, portfolioName);
+    userChoose(window->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    userClick(window->optRSOnly);
+    for (int i = 0; i < window->lstRSPatterns->count(); ++i)
+        if (window->lstRSPatterns->item(i)->text() == QStringLiteral("Bullish"))
+            window->lstRSPatterns->item(i)->setCheckState(Qt::Checked);
+    window->scbodteFrom->setEditText(dayText(kLastDay.addDays(-27)));
+    window->txtNewPortfolio->setText(QStringLiteral("Found"));
+    ChartPipelineThreads::setForced(1);
+    const QStringList earlier{QStringLiteral("A05")};
+
+    const struct
+    {
+        const char *name;
+        int held;               // the security whose file the downloader holds; -1 none
+        const char *cancelAt;   // the status line at which the user presses Cancel
+    } cases[] = {
+        {"after matches", -1, "Analyzing chart - A05..."},
+        {"while waiting for a held file", 4, "Waiting: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<HeldByAnotherProgram> downloader;
+        if (c.held >= 0) {
+            downloader.emplace(dataFile(c.held), QString::fromLatin1(kHoldingTest));
+            ASSERT_TRUE(downloader->holds()) << downloader->said().toStdString();
+        }
+        QStringList seen;
+        bool cancelled = false;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            frmStatus *progress = frmStatus::instance();
+            if (!progress || !progress->isVisible())
+                return;
+            if (seen.isEmpty() || seen.last() != progress->statusText())
+                seen << progress->statusText();
+            if (!cancelled && seen.last().startsWith(QString::fromLatin1(c.cancelAt))) {
+                cancelled = true;
+                userClick(progress->cmdCancel());
+            }
+        });
+        look.start();
+        // The same name again: the user lets the run write over the earlier portfolio (the window
+        // then turns to it, and asks no more).
+        const QString asked = answeringMessageBox([&] { userClick(window->cmdRun); });
+        look.stop();
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(asked.startsWith(QStringLiteral("The portfolio name you have specified already exists")))
+                << asked.toStdString();
+        }
+        EXPECT_TRUE(cancelled) << seen.join(u'\n').toStdString();
+        // What the progress window said last, had it stayed, before it went.
+        const QString last = frmStatus::instance() ? frmStatus::instance()->statusText() : seen.value(seen.size() - 1);
+        EXPECT_EQ(last, QStringLiteral("Operation Aborted")) << seen.join(u'\n').toStdString();
+        EXPECT_EQ(frmStatus::instance(), nullptr);
+        EXPECT_EQ(members(QStringLiteral("Found")), earlier);
+        if (frmStatus::instance())
+            frmStatus::instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The user cancels a chart status report and a system test while each waits for a file the
+// downloader holds: the report the run leaves says, below its rows and in a message that stays
+// until read, that the run was aborted and how many of the charts it read, so that it is not
+// taken for the portfolio's report.
+TEST_P(HeldFileRuns, ACancelledReportSaysSoBelowItsRows)
+{
+    PatientExport waits(*this);
+    const LockWaitFor longerThanAnyoneWaits(std::chrono::minutes(2));
+    const std::unique_ptr<frmPatternRecog> recognizer = openPatternRecognizer();
+    const std::unique_ptr<frmSystemTester> tester = openSystemTester();
+    userChoose(recognizer->scboPortfolio, portfolioName);
+    userChoose(recognizer->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    recognizer->scbodteFrom->setEditText(QString());
+    QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    userChoose(tester->scboPortfolio, portfolioName);
+    userChoose(tester->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    userClick(tester->cmdSelect[frmSystemTester::Buy]);
+    userClick(tester->cmdSelect[frmSystemTester::Sell]);
+    tester->txtBrokerage->setFocus();
+    QTest::keyClicks(tester->txtBrokerage, QStringLiteral("0"));
+    userCheck(tester->chkDetailed, false);
+    ChartPipelineThreads::setForced(1);
+    const QString told = QStringLiteral("Operation Aborted. 4 of 6 charts were worked before the Cancel. ")
+                         + leftOutText(QStringLiteral("A03"));
+    const struct
+    {
+        const char *name;
+        QPushButton *run;
+    } cases[] = {{"chart status report", recognizer->cmdRun}, {"system test", tester->cmdRun}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        bool cancelled = false;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            frmStatus *progress = frmStatus::instance();
+            if (cancelled || !progress || !progress->statusText().startsWith(QStringLiteral("Waiting: ")))
+                return;
+            cancelled = true;
+            userClick(progress->cmdCancel());
+        });
+        look.start();
+        reports.clear();
+        EXPECT_EQ(answeringMessageBox([&] { userClick(c.run); }), told);
+        look.stop();
+        EXPECT_TRUE(cancelled);
+        const QStringList rows = reportRows(2);
+        EXPECT_EQ(rows.value(rows.size() - 1), told + u'|') << rows.join(u'\n').toStdString();
+        EXPECT_EQ(frmStatus::instance(), nullptr);
         for (frmReport *report : std::as_const(reports))
             report->close();
         reports.clear();

@@ -486,6 +486,51 @@ TEST_F(ChartListTest, LinkedFoldersAreWalkedOnceAndALinkToNothingIsNoChart)
     EXPECT_EQ(opened, 4);
 }
 
+// A folder of the tree reached through a link as well, whether the link sorts before it or after
+// it, at the top or below: it is listed under its own path, so its charts keep the ids and rows
+// they had before the link was made, and none is listed twice.
+TEST_F(ChartListTest, AFolderReachedThroughALinkTooIsListedUnderItsOwnPath)
+{
+    const QStringList prices{cvnLine(u"X"_qs, u"02/01/2020"_qs, 1), cvnLine(u"X"_qs, u"03/01/2020"_qs, 2)};
+    writeFile(u"Mid/Real/C.txt"_qs, prices);
+    writeFile(u"Mid/D.txt"_qs, prices);
+    const auto idsByPath = [&] {
+        QStringList rows;
+        auto all = list();
+        for (all->MoveFirst(); !all->IsEOF(); all->MoveNext())
+            rows << t.scalar(u"SELECT sTEXTPath FROM Charts WHERE nChartID = ?"_qs, {all->GetData(1).toInt32()})
+                            .toString()
+                        + u'=' + QString::number(all->GetData(1).toInt32());
+        return rows;
+    };
+    const QStringList before = idsByPath();
+    ASSERT_EQ(before.size(), 2);
+    const int rows = chartRows();
+    const struct
+    {
+        const char *name;
+        QString link, target;
+    } cases[] = {
+        {"a link sorting before the folder", u"Alias"_qs, u"Mid/Real"_qs},
+        {"a link sorting after it", u"Zed"_qs, u"Mid/Real"_qs},
+        {"a link to its parent, before it", u"Aa"_qs, u"Mid"_qs},
+        {"a link below, before it", u"Mid/A"_qs, u"Mid/Real"_qs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::link(root.filePath(c.target), root.filePath(c.link)));
+        EXPECT_EQ(idsByPath(), before);
+        EXPECT_EQ(chartRows(), rows);
+        TEXTRSPortfolioList portfolios;
+        portfolios.Initialise(t.db(), u"Text Files"_qs, rootText());
+        QStringList folders;
+        for (portfolios.MoveFirst(); !portfolios.IsEOF(); portfolios.MoveNext())
+            folders << portfolios.GetData(0).toString();
+        EXPECT_EQ(folders.mid(1), (QStringList{u"Mid"_qs, u"Mid, Real"_qs}));
+        ASSERT_TRUE(QFile::remove(root.filePath(c.link)));
+    }
+}
+
 // Tickhaul's text files in its two default layouts, its own (a blank between the columns, dates as
 // 20261216) and the one its format window starts from (commas, dates as 12-16-2026), open as
 // charts through the definition CorvaneApp ships for each: every bar read, no message shown.
