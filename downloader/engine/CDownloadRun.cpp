@@ -215,6 +215,11 @@ void CDownloadRun::logError(int code, const QString &symbol, const QString &reas
     m_errors.AddError(code, symbol, reason, folder, listFile);
 }
 
+QString CDownloadRun::ErrorFolder(const QuoteListFields &list) const
+{
+    return m_bMetaStockFormat != 0 || m_bAsciiFormat == 0 ? list.m_strMetaStockFolder : list.m_strTextFolder;
+}
+
 void CDownloadRun::StartRun()
 {
     // A run started again (download again after Skip or Cancel) starts with neither set.
@@ -667,7 +672,7 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
                         list->m_pHandoffStatus->SetText(QStringLiteral("Download unsuccessful"));
                     run->logError(1099, list->m_symbols.GetAtOr(i, QString()),
                                   QStringLiteral("The download thread could not be started."),
-                                  list->m_strMetaStockFolder, list->m_strListFile);
+                                  run->ErrorFolder(*list), list->m_strListFile);
                 }
                 // The bar counts answers: a worker steps it when its answer is in, one that
                 // never started counts as done here.
@@ -723,7 +728,7 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
                  !missing.isEmpty()                ? ServiceHosts::MissingHostText(missing)
                  : !session.LastError().isEmpty() ? session.LastError() + u'.'
                                                   : QStringLiteral("Could not connect to the Internet! (time out)"),
-                 list.m_strMetaStockFolder, list.m_strListFile);
+                 ErrorFolder(list), list.m_strListFile);
         return false;
     }
     QStringList lines = answer.split(u'\n');
@@ -735,17 +740,16 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
         lines.removeLast();
     const QString first = lines.value(0);
     if (first.startsWith(QLatin1String("ERROR:"))) {
-        logError(1010, m_strSymbol, first, list.m_strMetaStockFolder, list.m_strListFile);
+        logError(1010, m_strSymbol, first, ErrorFolder(list), list.m_strListFile);
         return false;
     }
     if (first.isEmpty()) {
-        logError(1003, m_strSymbol, QStringLiteral("Invalid download symbol"), list.m_strMetaStockFolder,
-                 list.m_strListFile);
+        logError(1003, m_strSymbol, QStringLiteral("Invalid download symbol"), ErrorFolder(list), list.m_strListFile);
         return false;
     }
     if (first.startsWith(u'<')) {
         logError(1020, m_strSymbol, QStringLiteral("Yahoo proxy server problem. Please download the data again."),
-                 list.m_strMetaStockFolder, list.m_strListFile);
+                 ErrorFolder(list), list.m_strListFile);
         return false;
     }
     CStringArrayEx fields;

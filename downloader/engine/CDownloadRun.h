@@ -72,6 +72,9 @@ public:
     void NoteStored(const QString &symbol);
     // After a cancelled run: what the user is told of the securities stored before it stopped.
     QString CancelledNote() const { return m_strCancelledNote; }
+    // The folder an error of the list's download names: its MetaStock folder where the run writes
+    // one, else the folder of its text files.
+    QString ErrorFolder(const QuoteListFields &list) const;
 
     // Source and interval are written by workers and read by all: one lock guards them.
     QString Source();

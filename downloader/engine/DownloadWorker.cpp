@@ -202,7 +202,7 @@ void DownloadWorker(CDownloadRun *run)
     bool failed = false;
     bool noQuotes = false;
     auto logError = [&](int code, const QString &reason) {
-        run->m_errors.AddError(code, symbol, reason, list.m_strMetaStockFolder, list.m_strListFile);
+        run->m_errors.AddError(code, symbol, reason, run->ErrorFolder(list), list.m_strListFile);
     };
 
     if (source != QuoteSources::Msn) {

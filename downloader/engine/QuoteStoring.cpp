@@ -538,7 +538,7 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
             if (!lines->isEmpty() && lines->first() == QLatin1String("No Quotes")) {
                 logError(1004, downloadSymbol,
                          QStringLiteral("No data available. (Invalid symbol or wrong start and end date specified)"),
-                         list.m_strMetaStockFolder);
+                         run.ErrorFolder(list));
             } else if (ms && (rc = run.m_msStore.OpenFolderFor(symbol, name)) < 0) {
                 logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
                 anyFailed = true;

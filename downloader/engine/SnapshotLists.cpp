@@ -273,7 +273,7 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
     if (low == 0)
         low = close;
     if (line.endsWith(QLatin1String("N/A")) && close == 0) {
-        run.m_errors.AddError(1003, symbolText, QStringLiteral("Invalid download symbol."), folder, list.m_strListFile);
+        run.m_errors.AddError(1003, symbolText, QStringLiteral("Invalid download symbol."), run.ErrorFolder(list), list.m_strListFile);
         return false;
     }
     if (run.m_bDivideVolume)

@@ -295,8 +295,14 @@ QString shortWriteReason(const QFileDevice &file)
 void CQuoteTextFile::failWrite(const QString &path, const QString &reason)
 {
     m_writeFailed = true;
-    if (m_writeFailure.isEmpty())
-        m_writeFailure = path + QStringLiteral(": ") + (reason.isEmpty() ? systemReason(path) : reason);
+    if (!m_writeFailure.isEmpty())
+        return;
+    // A write through a link fails at the file the link names: that is the file to see to.
+    const QString target = FileWrites::WriteTarget(path);
+    const QString named = target != path && QFileInfo::exists(target)
+                              ? target + QStringLiteral(" (through the link ") + path + u')'
+                              : path;
+    m_writeFailure = named + QStringLiteral(": ") + (reason.isEmpty() ? systemReason(path) : reason);
 }
 
 void CQuoteTextFile::SetReadHook(std::function<void(const QString &path)> hook)

@@ -1,5 +1,6 @@
 #include "downloader/quotefiles/CTextFormat.h"
 
+#include "downloader/quotefiles/TextFileNaming.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/runtime/AnsiText.h"
 
@@ -107,7 +108,8 @@ void CTextFormat::SetDefaults()
     m_strChars = QStringLiteral(",");
     m_iDelimeter = 1;
     m_strSpaces = QStringLiteral("1");
-    m_strFileName = QStringLiteral("<SYMBOL>.txt");
+    // Named as the format window's file-name options start.
+    m_strFileName = TextFileNaming().Template();
     m_bWriteDigits = 0;
     m_strNumberDigits = QStringLiteral("2");
     m_bUseHyphens = false;
@@ -116,30 +118,19 @@ void CTextFormat::SetDefaults()
 
 CTextFormat CTextFormat::EditorDefaults()
 {
+    // The window first shows what a download writes without a format file, so a format kept as
+    // shown is the one the files already have; only the columns that are off, which nothing
+    // writes, get numbers to start from.
     CTextFormat f;
-    f.m_strDate = QStringLiteral("1");
+    f.SetDefaults();
     f.m_strTime = QStringLiteral("9");
-    f.m_strOpen = QStringLiteral("2");
-    f.m_strHigh = QStringLiteral("3");
-    f.m_strLow = QStringLiteral("4");
-    f.m_strClose = QStringLiteral("5");
-    f.m_strVolume = QStringLiteral("6");
     f.m_strName = QStringLiteral("9");
     f.m_strSymbol = QStringLiteral("10");
-    f.m_bOpen = f.m_bHigh = f.m_bLow = f.m_bVolume = 1;
-    f.m_strTimeFormat = QStringLiteral("HH:MM");
-    f.m_strDateFormat = QStringLiteral("MM-DD-YYYY");
-    f.m_strChars = QStringLiteral(",");
-    f.m_iDelimeter = 2;
-    f.m_strSpaces = QStringLiteral("1");
-    f.m_strFileName = QStringLiteral("<NAME>, <SYMBOL>.txt");
-    f.m_strNumberDigits = QStringLiteral("4");
     f.m_strCustomText = QStringLiteral("enter your text here");
     f.m_strCustomTextCol = QStringLiteral("11");
     f.m_strUnAdClose = QStringLiteral("11");
     f.m_strSplit = QStringLiteral("12");
     f.m_strDividend = QStringLiteral("13");
-    f.DeriveSeparator();
     return f;
 }
 

@@ -16,8 +16,10 @@ public:
 
     bool Load(const QString &path);          // false when the file cannot be opened
     bool Save(const QString &path) const;    // the 42 lines in the same order, CR LF
+    // The format a download writes where its format file is missing.
     void SetDefaults();
-    // The format the format window shows where neither a format file nor the settings give one.
+    // The format the format window shows where neither a format file nor the settings give one:
+    // the defaults above, with numbers for the columns they leave off.
     static CTextFormat EditorDefaults();
     QString GetSeparator() const { return m_separator; }
     QString FormatPath() const { return m_formatPath; }

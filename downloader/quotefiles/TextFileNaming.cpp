@@ -4,8 +4,10 @@
 
 QString TextFileNaming::Template() const
 {
+    const QString dotted = extension.isEmpty() || extension.startsWith(u'.') ? extension : u'.' + extension;
+    // A typed name that holds no extension of its own takes the one the window shows.
     if (layout == Typed)
-        return typedName;
+        return TypedNameHasExtension() ? typedName : typedName + dotted;
     QString t;
     if (layout == PerSecurity) {
         if (symbol)
@@ -19,7 +21,12 @@ QString TextFileNaming::Template() const
     }
     if (interval)
         t += QStringLiteral("_<INTERVAL>");
-    return t + (extension.startsWith(u'.') ? extension : u'.' + extension);
+    return t + (dotted.isEmpty() ? QStringLiteral(".") : dotted);
+}
+
+bool TextFileNaming::TypedNameHasExtension() const
+{
+    return typedName.contains(u'.');
 }
 
 void TextFileNaming::TakeTemplate(const QString &nameTemplate)
@@ -55,8 +62,9 @@ void TextFileNaming::TakeTemplate(const QString &nameTemplate)
                 return;
             }
         }
-        extension = found;
     }
+    // The extension field shows what the name ends in: nothing where the typed name has none.
+    extension = found;
     layout = Typed;
     typedName = nameTemplate;
 }

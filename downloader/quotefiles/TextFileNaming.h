@@ -4,8 +4,9 @@
 
 // The file-name options of the text format window and the file-name template they make: a file
 // for each security (named by its symbol, its name or both, dated or not), a file for each day
-// (named by the date, after the symbol list's name or alone), or one name as the user typed it.
-// The members start as the window's defaults.
+// (named by the date, after the symbol list's name or alone), or one name as the user typed it,
+// with the extension field's extension where the typed name has none. The members start as the
+// window's defaults.
 struct TextFileNaming
 {
     enum Layout { PerSecurity = 0, PerDay = 1, Typed = 2 };
@@ -20,6 +21,7 @@ struct TextFileNaming
     QString extension = QStringLiteral("txt");   // with or without its "."
 
     QString Template() const;
+    bool TypedNameHasExtension() const;
     // Takes the layout and options that make the template, the extension being the text from
     // its first "."; a template that no options make is a typed name, kept as it is. Options of
     // the other layouts stay as they were, so that switching layout brings none of this

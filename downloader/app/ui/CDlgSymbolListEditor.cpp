@@ -23,11 +23,13 @@
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,6 +51,32 @@ using SymbolListEdits::Row;
 namespace {
 
 const QString ListFilter = QStringLiteral("Tickhaul Symbol Lists (*.tkh)");
+
+// What stopped the list file from being written, as the file system tells it: the folder that is
+// missing or may not be written, or the file that may not be written; through a link, the file
+// the link names, which a save replaces.
+QString listNotWritten(const QString &file)
+{
+    const QString target = FileWrites::WriteTarget(file);
+    const QString folder = QFileInfo(target).absolutePath();
+    QString why;
+    if (!QFileInfo(folder).isDir())
+        why = QStringLiteral("The folder \"") + folder + QStringLiteral("\" does not exist.");
+    else if (QFileInfo(target).isDir())
+        why = QStringLiteral("A folder of that name stands in its place.");
+    else if (!QFileInfo(folder).isWritable())
+        why = QStringLiteral("The folder \"") + folder + QStringLiteral("\" may not be written.");
+    else if (QFileInfo::exists(target) && !QFileInfo(target).isWritable())
+        why = QStringLiteral("Make sure that the file is not marked as read only.");
+    else if (FileWrites::FreeSpace(folder) == 0)
+        why = QStringLiteral("The disk is full.");
+    else
+        why = QStringLiteral("Make sure that the file is not marked as read only.");
+    const QString named = target == file ? QStringLiteral("\"") + file + u'"'
+                                         : QStringLiteral("\"") + target + QStringLiteral("\" (through the link \"") + file
+                                               + QStringLiteral("\")");
+    return QStringLiteral("Failed to store the file ") + named + QStringLiteral("! ") + why;
+}
 
 QString withoutTrailingSeparator(QString folder)
 {
@@ -427,9 +455,7 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     }
     if (!written) {
         undoRenames();
-        UiPrompts::Message(this, QMessageBox::Information,
-                           QStringLiteral("Failed to store the file \"") + path
-                               + QStringLiteral("\"! Make sure that the file is not marked as read only."));
+        UiPrompts::Message(this, QMessageBox::Information, listNotWritten(file));
         // Changes that were not written are still to be saved.
         return false;
     }

@@ -14,6 +14,7 @@
 #include "platform/scheduler/CronScheduler.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -84,6 +85,8 @@ const QString Grey = QStringLiteral("color: rgb(140,140,140);");
 const QString CancelQuestion =
     QStringLiteral("The quotes of the securities downloaded so far are stored; no further security is downloaded while "
                    "this question is open. Do you want to cancel the rest of the download?");
+const QString CancelNoted = QStringLiteral("Cancel signal recognized!\n\nIt may take several minutes until all running "
+                                           "download/writing threads have finished!");
 
 } // namespace
 
@@ -743,6 +746,8 @@ void CDlgDownloading::reject()
     // until the question is answered; a run that ends meanwhile takes the question away.
     m_bAsking = true;
     m_run->Hold(true);
+    // The note that the run may take long to stop goes the same way when it has stopped: the
+    // user then has only the run's own word on what it stored to read.
     QTimer ended;
     connect(&ended, &QTimer::timeout, this, [this] {
         if (m_run->IsRunning())
@@ -750,24 +755,41 @@ void CDlgDownloading::reject()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (box && box->text() == CancelQuestion)
             box->done(QMessageBox::No);
+        else if (box && box->text() == CancelNoted)
+            box->done(QMessageBox::Ok);
     });
-    ended.start(200);
+    ended.start(50);
     const bool cancel = UiPrompts::Message(this, QMessageBox::Question, CancelQuestion, QMessageBox::Yes | QMessageBox::No)
                         == QMessageBox::Yes;
-    ended.stop();
     const bool running = m_run->IsRunning();
     if (cancel && running)
         m_run->RequestCancel();
     m_run->Hold(false);
-    // The run's end waits until this message is read too, so the window does not close under it.
-    if (cancel && running)
-        UiPrompts::Message(this, QMessageBox::Information,
-                           QStringLiteral("Cancel signal recognized!\n\nIt may take several minutes until all running "
-                                          "download/writing threads have finished!"));
+    // Workers mostly stop within a moment of the cancel: the note comes only where the run goes
+    // on beyond that. The run's end waits until it is read or taken away, so the window does not
+    // close under it.
+    if (cancel && running && !endsWithin(1000))
+        UiPrompts::Message(this, QMessageBox::Information, CancelNoted);
+    ended.stop();
     m_bAsking = false;
     const QList<int> held = std::exchange(m_heldPosts, {});
     for (const int message : held)
         Post(message);
+}
+
+bool CDlgDownloading::endsWithin(int milliseconds)
+{
+    QEventLoop waiting;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &waiting, [this, &waiting] {
+        if (!m_run->IsRunning())
+            waiting.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(milliseconds, &waiting, &QEventLoop::quit);
+    if (m_run->IsRunning())
+        waiting.exec();
+    return !m_run->IsRunning();
 }
 
 void CDlgDownloading::OnSkipMissingDays()

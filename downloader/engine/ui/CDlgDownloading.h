@@ -80,6 +80,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Lets messages run until the run has ended or the time is up; whether it has ended.
+    bool endsWithin(int milliseconds);
     // Steps of one progress bar queued one after another, added up when the GUI thread gets to them.
     struct QueuedSteps
     {

@@ -240,6 +240,7 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
             m_naming.typedName = m_edits.value(u"m_strCustomFileName"_qs)->text();
             m_naming.extension = m_edits.value(u"m_strFileExtension"_qs)->text();
             BuildFileName();
+            applyEnabling();
             setModified();
         });
     }
@@ -500,7 +501,8 @@ void CDlgASCIIFileFormat::applyEnabling()
     m_edits.value(u"m_strCustomFileName"_qs)->setEnabled(layout == TextFileNaming::Typed);
     // A typed name is kept as it is typed: the interval is added only to the names of the options.
     m_checks.value(u"m_bAddInterval"_qs)->setEnabled(layout != TextFileNaming::Typed);
-    m_edits.value(u"m_strFileExtension"_qs)->setEnabled(layout != TextFileNaming::Typed);
+    // A typed name ending in an extension of its own keeps it; the field adds one to a name without.
+    m_edits.value(u"m_strFileExtension"_qs)->setEnabled(layout != TextFileNaming::Typed || !m_naming.TypedNameHasExtension());
     m_save->setEnabled(m_bModified);
 }
 
@@ -533,6 +535,11 @@ QString CDlgASCIIFileFormat::BuildFileName()
 
 bool CDlgASCIIFileFormat::SaveFile(const QString &path)
 {
+    return saveFile(path, true);
+}
+
+bool CDlgASCIIFileFormat::saveFile(const QString &path, bool announce)
+{
     if (!takeValues())
         return false;
     if (m_naming.layout == TextFileNaming::PerSecurity && !m_naming.symbol && !m_naming.name) {
@@ -547,7 +554,7 @@ bool CDlgASCIIFileFormat::SaveFile(const QString &path)
         m_edits.value(u"m_strCustomFileName"_qs)->setFocus();
         return false;
     }
-    // A typed name carries its own extension; the field is then not the user's to fill.
+    // A typed name may go without an extension: the field then adds none.
     if (m_naming.layout != TextFileNaming::Typed && m_naming.extension.isEmpty()) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Enter a file extension!"));
         return false;
@@ -557,7 +564,8 @@ bool CDlgASCIIFileFormat::SaveFile(const QString &path)
         UiPrompts::Message(this, QMessageBox::Warning, QStringLiteral("Failed to create config file!"));
         return false;
     }
-    UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("File format saved successfully!"));
+    if (announce)
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("File format saved successfully!"));
     m_bModified = false;
     m_save->setEnabled(false);
     return true;
@@ -688,6 +696,10 @@ void CDlgASCIIFileFormat::accept()
         cancelled = answer == QMessageBox::No;
     }
     if (!takeValues())
+        return;
+    // A format file that is not there yet is written as the window shows it: a download would
+    // otherwise write its own defaults, which the window need not show.
+    if (!cancelled && !m_bModified && !m_strPath.isEmpty() && !QFileInfo(m_strPath).isFile() && !saveFile(m_strPath, false))
         return;
     writeRegistry();
     if (cancelled)

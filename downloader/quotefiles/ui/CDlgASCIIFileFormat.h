@@ -45,6 +45,7 @@ public Q_SLOTS:
     void OnLoadTemplate();
 
 private:
+    bool saveFile(const QString &path, bool announce);
     bool takeValues();
     void showValues();
     void applyEnabling();

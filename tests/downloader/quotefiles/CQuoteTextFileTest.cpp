@@ -8,6 +8,7 @@
 #include "platform/metastock/MetaStockFile.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SecondTestProcess.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestEnvironment.h"
@@ -275,6 +276,35 @@ TEST(CQuoteTextFileTest, AStoreThroughALinkToAMissingFileMakesThatFile)
         }
         EXPECT_TRUE(QFileInfo(path).isSymLink());
     }
+}
+
+// A security's file that is a link to a file that may not be written: the error names that file,
+// the one to see to, and the link it was reached through; the link stays.
+TEST(CQuoteTextFileTest, AStoreThroughALinkToAReadOnlyFileNamesThatFile)
+{
+    TestEnvironment env;
+    QuoteListFields list;
+    list.m_strTextFolder = env.path() + u"/Quotes"_qs;
+    list.m_storeSymbols = QStringList{u"AAPL"_qs};
+    const QString path = list.m_strTextFolder + u"/AAPL.TXT"_qs;
+    const QString target = env.path() + u"/kept/AAPL.TXT"_qs;
+    ASSERT_TRUE(QDir().mkpath(list.m_strTextFolder));
+    ASSERT_TRUE(QDir().mkpath(env.path() + u"/kept"_qs));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("20100507,1.00,1.00,1.00,1.00,10\r\n");
+    kept.close();
+    ASSERT_TRUE(QFile::link(target, path));
+    ReadOnlyFolder readOnly(env.path() + u"/kept"_qs);
+    if (!readOnly.ReadOnly())
+        GTEST_SKIP() << readOnly.Reason().toStdString();
+    QString error;
+    CQuoteTextFile file{usualFormat()};
+    EXPECT_FALSE(file.OpenForList(list, 0, error, false));
+    EXPECT_TRUE(error.startsWith(u"Failed to open/create the file "_qs + target + u" (through the link "_qs + path + u"): "_qs))
+        << error.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("20100507,1.00,1.00,1.00,1.00,10\r\n"));
 }
 
 // A new file of that name beside the file (another writer's, or left by one that stopped):

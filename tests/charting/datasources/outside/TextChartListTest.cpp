@@ -6,7 +6,6 @@
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/QuoteListFields.h"
-#include "downloader/quotefiles/TextFileNaming.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/ProgramFolder.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
@@ -22,6 +21,18 @@
 #include <vector>
 
 namespace {
+
+// Tickhaul's text layout of commas and dates as 12-16-2026, which CorvaneApp ships a definition
+// for, from the column numbers Tickhaul's format window starts with.
+CTextFormat commaLayout()
+{
+    CTextFormat format = CTextFormat::EditorDefaults();
+    format.m_strDateFormat = u"MM-DD-YYYY"_qs;
+    format.m_iDelimeter = 2;
+    format.m_strChars = u","_qs;
+    format.DeriveSeparator();
+    return format;
+}
 
 class ChartListTest : public TextFileFixture
 {
@@ -532,7 +543,7 @@ TEST_F(ChartListTest, AFolderReachedThroughALinkTooIsListedUnderItsOwnPath)
 }
 
 // Tickhaul's text files in its two default layouts, its own (a blank between the columns, dates as
-// 20261216) and the one its format window starts from (commas, dates as 12-16-2026), open as
+// 20261216) and the one of commas and dates as 12-16-2026, open as
 // charts through the definition CorvaneApp ships for each: every bar read, no message shown.
 TEST_F(ChartListTest, TheDownloadersDefaultLayoutsOpenThroughTheShippedDefinitions)
 {
@@ -540,15 +551,14 @@ TEST_F(ChartListTest, TheDownloadersDefaultLayoutsOpenThroughTheShippedDefinitio
                                                    env.programDir() + u"/DataFormats"_qs));
     CTextFormat builtIn;
     builtIn.SetDefaults();
-    CTextFormat window = CTextFormat::EditorDefaults();
-    window.m_strFileName = TextFileNaming().Template();   // as the window's default options name files
+    const CTextFormat commas = commaLayout();
     const struct
     {
         const char *layout;
         const CTextFormat &format;
         QString definition;
     } cases[] = {{"built-in", builtIn, u"Tickhaul text spaces.DEF"_qs},
-                 {"format window", window, u"Tickhaul text commas.DEF"_qs}};
+                 {"commas", commas, u"Tickhaul text commas.DEF"_qs}};
     for (const auto &row : cases) {
         SCOPED_TRACE(row.layout);
         const QString folder = root.filePath(QString::fromLatin1(row.layout)) + u'/';
@@ -606,14 +616,14 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
                                                    env.programDir() + u"/DataFormats"_qs));
     CTextFormat builtIn;
     builtIn.SetDefaults();
-    const CTextFormat window = CTextFormat::EditorDefaults();
+    const CTextFormat commas = commaLayout();
     const struct
     {
         const char *layout;
         const CTextFormat &format;
         QString definition;
     } layouts[] = {{"built-in", builtIn, u"Tickhaul text spaces.DEF"_qs},
-                   {"format window", window, u"Tickhaul text commas.DEF"_qs}};
+                   {"commas", commas, u"Tickhaul text commas.DEF"_qs}};
     const struct
     {
         const char *name;
@@ -698,9 +708,9 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
         format.m_strFileName = fileName;
         return format;
     };
-    // The layout Tickhaul's format window starts from, its symbol column turned on or not.
+    // Tickhaul's layout of commas, its symbol column turned on or not.
     const auto window = [](const QString &fileName, bool symbol) {
-        CTextFormat format = CTextFormat::EditorDefaults();
+        CTextFormat format = commaLayout();
         format.m_strFileName = fileName;
         format.m_bSymbol = symbol ? 1 : 0;
         return format;

@@ -99,7 +99,7 @@ TEST_F(CDlgOptionsTest, DefiningTheFormatInAFreshFolderStartsFromTheDefault)
     ASSERT_TRUE(userClick(sheet.DownloadPage(), u"De&fine a custom ASCII file format"_qs));
     EXPECT_TRUE(opened);
     EXPECT_EQ(shownThen, QStringList());
-    EXPECT_EQ(dateFormat, u"MM-DD-YYYY"_qs);
+    EXPECT_EQ(dateFormat, u"YYYYMMDD"_qs);
     EXPECT_TRUE(messages.isEmpty());
 }
 

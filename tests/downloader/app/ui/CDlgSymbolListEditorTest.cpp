@@ -599,6 +599,44 @@ TEST_F(CDlgSymbolListEditorTest, AFailedSaveKeepsTheChangesAndCloseStillAsks)
     EXPECT_FALSE(QFile::exists(file(u"missing/Tech.tkh"_qs)));
 }
 
+// A save that fails names the file it could not write and why: the folder that is missing, or,
+// through a link, the file the link names, in a folder that may not be written.
+TEST_F(CDlgSymbolListEditorTest, AFailedSaveNamesTheMissingFolderOrTheFileALinkNames)
+{
+    CDlgSymbolListEditor editor;
+    editor.m_arrPreloadNames = {u"Apple"_qs};
+    editor.m_arrPreloadSymbols = {u"AAPL"_qs};
+    editor.show();
+    editor.metaStockFolderEdit()->setText(u"Tech"_qs);
+    QString chosen = file(u"missing/sub/x"_qs);
+    UiPrompts::SetFileHandler([&chosen](QWidget *, const QString &, const QString &, const QString &, bool) { return chosen; });
+    messages.clear();
+    click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_EQ(messages, QStringList{u"Failed to store the file \""_qs + file(u"missing/sub/x.tkh"_qs) + u"\"! The folder \""_qs
+                                    + file(u"missing/sub"_qs) + u"\" does not exist."_qs});
+    EXPECT_TRUE(editor.m_bModified);
+
+    ASSERT_TRUE(QDir().mkpath(file(u"real"_qs)));
+    ASSERT_TRUE(QDir().mkpath(file(u"lists"_qs)));
+    TickhaulApp::CSymbolList real;
+    real.SetMetaStockFolder(file(u"ms"_qs));
+    real.m_arrNames = real.m_arrSymbols = real.m_arrDownloadSymbols = QStringList{u"IBM"_qs};
+    ASSERT_TRUE(real.Write(file(u"real/x.tkh"_qs)));
+    ASSERT_TRUE(QFile::link(file(u"real/x.tkh"_qs), file(u"lists/x.tkh"_qs)));
+    chosen = file(u"lists/x"_qs);
+    {
+        ReadOnlyFolder readOnly(file(u"real"_qs));
+        if (!readOnly.ReadOnly())
+            GTEST_SKIP() << readOnly.Reason().toStdString();
+        messages.clear();
+        click(&editor, u"Sa&ve symbol list"_qs);
+    }
+    EXPECT_EQ(messages.filter(u"Failed to store"_qs),
+              QStringList{u"Failed to store the file \""_qs + file(u"real/x.tkh"_qs) + u"\" (through the link \""_qs
+                          + file(u"lists/x.tkh"_qs) + u"\")! The folder \""_qs + file(u"real"_qs) + u"\" may not be written."_qs});
+    EXPECT_TRUE(QFileInfo(file(u"lists/x.tkh"_qs)).isSymLink());
+}
+
 // A new list is filled by adding securities, each Add ending its dialog, then saved by naming the
 // file and the MetaStock folder in one window.
 TEST_F(CDlgSymbolListEditorTest, EachAddEndsItsDialogAndANewListAsksNameAndFolderTogether)
@@ -950,8 +988,8 @@ TEST_F(CDlgSymbolListEditorTest, RemoveFromAListThatCannotBeSavedDeletesNothing)
         messages.clear();
         click(&editor, u"Sa&ve symbol list"_qs);
     }
-    EXPECT_EQ(messages, QStringList{u"Failed to store the file \""_qs + folder
-                                    + u"/Tech\"! Make sure that the file is not marked as read only."_qs});
+    EXPECT_EQ(messages, QStringList{u"Failed to store the file \""_qs + folder + u"/Tech.tkh\"! The folder \""_qs + folder
+                                    + u"\" may not be written."_qs});
     EXPECT_TRUE(editor.m_bModified);
     EXPECT_EQ(nameInFolder(ms, u"AAPL"_qs), u"Apple"_qs);
     EXPECT_TRUE(QFile::exists(file(u"text/AAPL.TXT"_qs)));

@@ -131,8 +131,12 @@ TEST_F(DownloadFromMenuTest, MinimizeKeepsTheWindowsReachableAndCancelAsks)
 
         answerMessages(QMessageBox::Yes);
         click(downloading, u"&Cancel"_qs);
-        ASSERT_EQ(messages.size(), 3);
-        EXPECT_TRUE(messages.at(2).startsWith(u"Cancel signal recognized!"_qs));
+        // The question again; the note that stopping may take long comes only while the run goes on.
+        ASSERT_GE(messages.size(), 2);
+        EXPECT_EQ(messages.at(1), messages.at(0));
+        for (const QString &note : messages.mid(2))
+            EXPECT_TRUE(note.startsWith(u"Cancel signal recognized!"_qs) || note.startsWith(u"The download was canceled."_qs))
+                << note.toStdString();
         EXPECT_TRUE(downloading->Run().m_bCancel);
     });
     EXPECT_TRUE(reached);

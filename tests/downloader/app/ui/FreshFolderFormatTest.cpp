@@ -123,14 +123,14 @@ const Separator separators[] = {
 };
 
 // The column layouts: which of the name and the symbol a line holds after the prices.
-enum class Columns { NameOnly, SymbolOnly, NameBeforeSymbol };
+enum class Columns { NameOnly, SymbolOnly, NameBeforeSymbol, PricesOnly };
 const Columns layouts[] = {Columns::NameOnly, Columns::SymbolOnly, Columns::NameBeforeSymbol};
 const char *describe(Columns columns)
 {
     return columns == Columns::NameOnly ? "name only" : columns == Columns::SymbolOnly ? "symbol only" : "name before symbol";
 }
-bool hasName(Columns columns) { return columns != Columns::SymbolOnly; }
-bool hasSymbol(Columns columns) { return columns != Columns::NameOnly; }
+bool hasName(Columns columns) { return columns == Columns::NameOnly || columns == Columns::NameBeforeSymbol; }
+bool hasSymbol(Columns columns) { return columns == Columns::SymbolOnly || columns == Columns::NameBeforeSymbol; }
 
 // The file that holds a security's day under the option: the name the options make, its fixed
 // parts in capitals, the values put in as they are.
@@ -150,13 +150,15 @@ QString fileOf(const FileNameOption &option, const Security &security, const QDa
     return QString::fromLatin1(option.typed).toUpper().replace(u"<DLLIST>"_qs, ListName);
 }
 
-// A security's day as the format writes it: the date as the window's default pattern, the prices
-// with two decimals, the volume, then the name and the symbol the layout holds.
-QString lineOf(const Separator &separator, Columns columns, int security, int day)
+// A security's day as the format writes it: the date as the pattern given (the window's default
+// one unless said), the prices with two decimals, the volume, then the name and the symbol the
+// layout holds.
+QString lineOf(const Separator &separator, Columns columns, int security, int day,
+               const QString &datePattern = u"yyyyMMdd"_qs)
 {
     const double close = closeOf(security, day);
     const auto price = [](double value) { return QString::number(value, 'f', 2); };
-    QStringList fields{days[day].toString(u"MM-dd-yyyy"_qs), price(close - 0.5), price(close + 1), price(close - 1),
+    QStringList fields{days[day].toString(datePattern), price(close - 0.5), price(close + 1), price(close - 1),
                        price(close), QString::number(1000 * (security + 1) + day)};
     if (hasName(columns))
         fields << securities[security].name;
@@ -170,7 +172,7 @@ QString lineOf(const Separator &separator, Columns columns, int security, int da
 // their own, and the loopback history server. The user defines the format through Download >
 // Options, saves it, looks at it again, downloads the list and finds every day of every security
 // once, laid out as chosen. A step that does not end fails the test by name.
-class FreshFolderFormatTest : public ::testing::TestWithParam<FileNameOption>
+class FreshFolder : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -276,6 +278,10 @@ protected:
     QStringList messages;
     QTimer closer;
     bool errorsShown = false;
+};
+
+class FreshFolderFormatTest : public FreshFolder, public ::testing::WithParamInterface<FileNameOption>
+{
 };
 
 TEST_P(FreshFolderFormatTest, EverySeparatorAndColumnLayoutIsSavedAndDownloadedFromAFreshFolder)
@@ -392,5 +398,86 @@ TEST_P(FreshFolderFormatTest, EverySeparatorAndColumnLayoutIsSavedAndDownloadedF
 }
 
 INSTANTIATE_TEST_SUITE_P(FileNameOptions, FreshFolderFormatTest, ::testing::ValuesIn(fileNameOptions), NamedCases());
+
+// The format window of a fresh folder, left as it first shows and closed with OK, asks nothing;
+// the download then writes each security's file in the format the window showed.
+TEST_F(FreshFolder, TheFormatTheWindowFirstShowsIsTheOneWritten)
+{
+    HangWatchdog watchdog(std::chrono::seconds(120));
+    startFresh();
+    ASSERT_FALSE(HasFatalFailure());
+    QString datePattern, separatorText, extension;
+    bool perSymbol = false;
+    inFormatWindow(true, [&](CDlgASCIIFileFormat *format) {
+        // The columns a line holds: date, open, high, low, close and volume, nothing else.
+        for (const auto &[column, number] : {std::pair{"m_strDate", "1"}, {"m_strOpen", "2"}, {"m_strHigh", "3"},
+                                             {"m_strLow", "4"}, {"m_strClose", "5"}, {"m_strVolume", "6"}})
+            EXPECT_EQ(format->edit(QString::fromLatin1(column))->text(), QString::fromLatin1(number)) << column;
+        for (const char *on : {"m_bOpen", "m_bHigh", "m_bLow", "m_bVolume"})
+            EXPECT_TRUE(format->check(QString::fromLatin1(on))->isChecked()) << on;
+        for (const char *off : {"m_bTime", "m_bName", "m_bSymbol", "m_bWriteDigits", "m_bCustomText", "m_bRemoveZeros",
+                                "m_bEnclose", "m_bCommaSign"})
+            EXPECT_FALSE(format->check(QString::fromLatin1(off))->isChecked()) << off;
+        EXPECT_TRUE(format->edit(u"m_strStartLine"_qs)->text().isEmpty());
+        datePattern = format->combo(u"m_strDateFormat"_qs)->currentText();
+        if (format->delimiter(0)->isChecked())
+            separatorText = u"\t"_qs;
+        else if (format->delimiter(1)->isChecked())
+            separatorText = QString(format->edit(u"m_strSpaces"_qs)->text().toInt(), u' ');
+        else
+            separatorText = format->combo(u"m_strChars"_qs)->currentText();
+        perSymbol = format->fileMode(0)->isChecked() && format->check(u"m_bFileSymbol"_qs)->isChecked()
+                    && !format->check(u"m_bFileName"_qs)->isChecked() && !format->check(u"m_bDate2"_qs)->isChecked()
+                    && !format->check(u"m_bAddInterval"_qs)->isChecked();
+        extension = format->edit(u"m_strFileExtension"_qs)->text();
+        EXPECT_TRUE(userClick(format, u"&OK"_qs));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(messages, QStringList());
+    ASSERT_TRUE(perSymbol);
+
+    download();
+    ASSERT_FALSE(HasFatalFailure());
+    // The pattern as shown, in the letters QDate takes.
+    const QString qtPattern = QString(datePattern).replace(u"YYYY"_qs, u"yyyy"_qs).replace(u"YY"_qs, u"yy"_qs).replace(u"DD"_qs, u"dd"_qs);
+    const QByteArray separatorBytes = separatorText.toLatin1();
+    const Separator shown{"shown", 2, "", false, separatorBytes.constData()};
+    QMap<QString, QStringList> expected;
+    for (int s = 0; s < int(std::size(securities)); ++s) {
+        const QString file = securities[s].symbol + (extension.startsWith(u'.') ? extension : u'.' + extension).toUpper();
+        for (int d = 0; d < int(std::size(days)); ++d)
+            expected[file] << lineOf(shown, Columns::PricesOnly, s, d, qtPattern);
+        expected[file].sort();
+    }
+    EXPECT_EQ(stored(), expected) << "shown: " << datePattern.toStdString() << " [" << separatorText.toStdString() << "]";
+    watchdog.Rest();
+}
+
+// A fixed name typed for all securities, with the extension typed in its field, names the file
+// with both.
+TEST_F(FreshFolder, ATypedFileNameKeepsTheExtensionTheWindowShows)
+{
+    HangWatchdog watchdog(std::chrono::seconds(120));
+    startFresh();
+    ASSERT_FALSE(HasFatalFailure());
+    inFormatWindow(true, [&](CDlgASCIIFileFormat *format) {
+        userClick(format->fileMode(2));
+        userRetype(format->edit(u"m_strCustomFileName"_qs), u"all"_qs);
+        EXPECT_TRUE(format->edit(u"m_strFileExtension"_qs)->isEnabled());
+        userRetype(format->edit(u"m_strFileExtension"_qs), u"txt"_qs);
+        // Lines of one file for all say whose they are.
+        userCheck(format->check(u"m_bSymbol"_qs), true);
+        userRetype(format->edit(u"m_strSymbol"_qs), u"7"_qs);
+        EXPECT_TRUE(userClick(format, u"&OK"_qs));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(messages, (QStringList{u"Do you want to save your changes?"_qs, u"File format saved successfully!"_qs}));
+
+    download();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(stored().keys(), QStringList{u"ALL.TXT"_qs});
+    EXPECT_EQ(stored().value(u"ALL.TXT"_qs).size(), int(std::size(securities) * std::size(days)));
+    watchdog.Rest();
+}
 
 } // namespace FreshFolderCases

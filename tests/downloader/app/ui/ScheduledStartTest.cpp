@@ -201,6 +201,35 @@ TEST_F(ScheduledStartTest, ARunWhoseTextFileCannotBeWrittenEndsWithAFailure)
     EXPECT_TRUE(shown.first().startsWith(u"MSFT | "_qs)) << shown.first().toStdString();
 }
 
+// A scheduled run that writes text files alone, its servers answering nothing: the errors it
+// keeps for the next start and its log name the folder of the text files, not the MetaStock
+// folder it does not write.
+TEST_F(ScheduledStartTest, ATextOnlyRunThatFailsNamesTheTextFolder)
+{
+    LoopbackServer down([](const QString &) { return QByteArray(); });
+    UnattendedTickhaul::UseServer(down);
+    const QString textFolder = file(u"text"_qs);
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(folder);
+    list.SetAsciiFolder(textFolder);
+    list.m_arrNames = QStringList{u"Microsoft"_qs};
+    list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
+    ASSERT_TRUE(list.Write(listPath));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + listPath);
+
+    const QByteArray logged = failedRunLog();
+    EXPECT_TRUE(logged.contains("Directory: " + textFolder.toUtf8())) << logged.constData();
+    EXPECT_FALSE(logged.contains(folder.toUtf8())) << logged.constData();
+    QFile kept(TextHelpers::GetProgramDirectory() + u"/ScheduledRunErrors.txt"_qs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray keptText = kept.readAll();
+    kept.close();
+    EXPECT_TRUE(keptText.contains(textFolder.toUtf8())) << keptText.constData();
+    EXPECT_FALSE(keptText.contains(folder.toUtf8())) << keptText.constData();
+}
+
 // A task the settings do not hold (removed, or mistyped in the crontab) and one that names no
 // list download nothing: the run ends with a failure, and the next start shows why. Each is a
 // test of its own, with a server of its own: the next start asks the maker's server for updates,

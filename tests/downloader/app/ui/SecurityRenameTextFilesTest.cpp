@@ -524,7 +524,7 @@ TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesN
         });
         UiPrompts::SetFileHandler(nullptr);
         EXPECT_EQ(said.size(), 1);
-        EXPECT_TRUE(said.value(0).startsWith(u"Failed to store the file \""_qs + root + u"/missing/banks\"!"_qs))
+        EXPECT_TRUE(said.value(0).startsWith(u"Failed to store the file \""_qs + root + u"/missing/banks.tkh\"!"_qs))
             << said.join(u'\n').toStdString();
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(QFile::exists(root + u"/missing/banks.tkh"_qs));
@@ -639,7 +639,7 @@ TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNot
             break;
         case Failure::ListUnwritten:
             EXPECT_EQ(said.size(), 1) << shown.toStdString();
-            EXPECT_TRUE(shown.startsWith(u"Failed to store the file \""_qs + root + u"/missing/banks\"!"_qs)) << shown.toStdString();
+            EXPECT_TRUE(shown.startsWith(u"Failed to store the file \""_qs + root + u"/missing/banks.tkh\"!"_qs)) << shown.toStdString();
             break;
         }
         if (c.rename == Rename::InspectionSymbol) {

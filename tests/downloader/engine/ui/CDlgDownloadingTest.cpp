@@ -16,6 +16,7 @@
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/UserInput.h"
 
@@ -70,6 +71,16 @@ struct Prompts
 const QString CancelQuestion =
     u"The quotes of the securities downloaded so far are stored; no further security is downloaded while this "
     "question is open. Do you want to cancel the rest of the download?"_qs;
+const QString CancelNoted = u"Cancel signal recognized!\n\nIt may take several minutes until all running "
+                            "download/writing threads have finished!"_qs;
+
+// What the user was told, but the note that a cancelled run may take long to stop, which comes
+// only where it does not stop at once.
+QStringList withoutCancelNote(QStringList texts)
+{
+    texts.removeAll(CancelNoted);
+    return texts;
+}
 
 // Lets the event loop run until the condition holds; false when it never did.
 bool waitFor(const std::function<bool()> &condition)
@@ -207,17 +218,78 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
         EXPECT_EQ(no.texts, QStringList{CancelQuestion});
         EXPECT_TRUE(window.isVisible());
     }
-    Prompts yes(QMessageBox::Yes);
+    // The note that stopping may take long is told only while the run goes on.
+    QStringList texts;
+    bool notedAfterTheEnd = false;
+    UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        texts << text;
+        notedAfterTheEnd = notedAfterTheEnd || (text == CancelNoted && !window.Run().IsRunning());
+        return QMessageBox::Yes;
+    });
     clickCancel(window);
     EXPECT_TRUE(window.Run().m_bCancel);
-    ASSERT_EQ(yes.texts.size(), 2);
-    EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
     // Cancel ends the stalled request, well before its time-out of a minute.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Run().IsRunning(); }, 30000));
     QApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
+    UiPrompts::SetMessageHandler({});
+    EXPECT_FALSE(notedAfterTheEnd);
     // Nothing came in before the cancel, and the user is told so as the window closes.
-    EXPECT_EQ(yes.texts.value(2), u"The download was canceled. No quotes were stored."_qs);
+    EXPECT_EQ(withoutCancelNote(texts), (QStringList{CancelQuestion, u"The download was canceled. No quotes were stored."_qs}));
+}
+
+// After Cancel the user answers one box: what the run stored. A note that the run may take long
+// to stop, shown while it goes on, is taken away when it ends; the run's end does not wait for
+// it to be read.
+TEST(CDlgDownloadingTest, AfterCancelTheOneBoxLeftSaysWhatWasStored)
+{
+    TestEnvironment env;
+    LoopbackServer stalled([](const QString &) { return QByteArray(); });
+    stalled.SetStall(true);
+    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), stalled.base());
+    const QString listPath = env.path() + u"/a.tkh"_qs;
+    QFile file(listPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    FakeReport report;
+    FakeSymbolLists lists;
+    CSymbolList symbolList;
+    symbolList.m_nServer = 22;
+    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"MSFT"_qs};
+    lists.m_lists.insert(listPath, symbolList);
+    CDlgDownloading window(report, lists);
+    window.Run().m_listFiles << listPath;
+    window.show();
+    ASSERT_TRUE(window.Run().IsRunning());
+
+    // The user answers the question and what the run says at its end; the note is left alone.
+    QStringList answered;
+    bool twoBoxes = false;
+    // A note left standing long after the run ended is answered, so that the test ends.
+    int ticksNotedAfterTheEnd = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box->text() == CancelNoted) {
+            if (!window.Run().IsRunning() && ++ticksNotedAfterTheEnd == 100)
+                answerBox(box, QMessageBox::Ok);
+            return;
+        }
+        for (QMessageBox *other : window.findChildren<QMessageBox *>())
+            twoBoxes = twoBoxes || (other != box && other->isVisible());
+        answered << box->text();
+        answerBox(box, QMessageBox::Yes);
+    });
+    user.start(20);
+    clickCancel(window);
+    EXPECT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    user.stop();
+    EXPECT_EQ(answered, (QStringList{CancelQuestion, u"The download was canceled. No quotes were stored."_qs}));
+    EXPECT_FALSE(twoBoxes);
+    EXPECT_LT(ticksNotedAfterTheEnd, 100) << "the note stood after the run had ended";
 }
 
 TEST(CDlgDownloadingTest, TheCancelQuestionHoldsFurtherRequests)
@@ -955,10 +1027,8 @@ TEST(CDlgDownloadingTest, ACancelledRunSaysWhichSecuritiesWereStored)
         QTest::mouseClick(static_cast<QPushButton *>(window.Control(CancelButton)), Qt::LeftButton);
         server.Release();
         ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
-        ASSERT_EQ(yes.texts.size(), 3) << yes.texts.join(u'|').toStdString();
-        EXPECT_EQ(yes.texts[0], CancelQuestion);
-        EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
-        EXPECT_EQ(yes.texts[2], u"The download was canceled. The quotes of 1 security were stored: MSFT."_qs);
+        EXPECT_EQ(withoutCancelNote(yes.texts),
+                  (QStringList{CancelQuestion, u"The download was canceled. The quotes of 1 security were stored: MSFT."_qs}));
         if (dayFiles) {
             for (const QString &day : {u"20100507.TXT"_qs, u"20100510.TXT"_qs}) {
                 QFile file(textFolder + u'/' + day);

@@ -127,20 +127,47 @@ protected:
     QString chosenFile;
 };
 
-TEST_F(FormatEditorTest, MissingFileShowsTheSettingsDefaults)
+// With neither a format file nor settings, the window shows the format a download writes
+// without a format file; OK with no change writes that file as shown, and asks nothing.
+TEST_F(FormatEditorTest, MissingFileShowsTheDownloadsDefaultsAndOkWritesThem)
 {
     CDlgASCIIFileFormat dialog(path("missing.cfg"));
     dialog.show();
     EXPECT_EQ(messages, QStringList{u"Failed to load the config file!"_qs});
-    EXPECT_EQ(dialog.combo(u"m_strDateFormat"_qs)->currentText(), u"MM-DD-YYYY"_qs);
-    EXPECT_EQ(dialog.edit(u"m_strNumberDigits"_qs)->text(), u"4"_qs);
+    EXPECT_EQ(dialog.combo(u"m_strDateFormat"_qs)->currentText(), u"YYYYMMDD"_qs);
+    EXPECT_EQ(dialog.edit(u"m_strNumberDigits"_qs)->text(), u"2"_qs);
     EXPECT_EQ(dialog.edit(u"m_strCustomText"_qs)->text(), u"enter your text here"_qs);
-    EXPECT_TRUE(dialog.delimiter(2)->isChecked());
-    EXPECT_TRUE(dialog.combo(u"m_strChars"_qs)->isEnabled());
-    EXPECT_FALSE(dialog.edit(u"m_strSpaces"_qs)->isEnabled());
+    EXPECT_TRUE(dialog.delimiter(1)->isChecked());
+    EXPECT_EQ(dialog.edit(u"m_strSpaces"_qs)->text(), u"1"_qs);
+    EXPECT_TRUE(dialog.edit(u"m_strSpaces"_qs)->isEnabled());
+    EXPECT_FALSE(dialog.combo(u"m_strChars"_qs)->isEnabled());
     EXPECT_FALSE(dialog.edit(u"m_strTime"_qs)->isEnabled());
+    EXPECT_TRUE(dialog.fileMode(0)->isChecked());
     EXPECT_FALSE(dialog.IsModified());
     EXPECT_FALSE(dialog.saveButton()->isEnabled());
+
+    messages.clear();
+    EXPECT_TRUE(userClick(&dialog, u"&OK"_qs));
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(messages, QStringList());
+    CTextFormat written, download;
+    ASSERT_TRUE(written.Load(path("missing.cfg")));
+    download.SetDefaults();
+    const auto shape = [](const CTextFormat &f) {
+        return QStringList{f.m_strFileName, f.m_strDate, f.m_strOpen, f.m_strHigh, f.m_strLow, f.m_strClose,
+                           f.m_strVolume, f.m_strDateFormat, f.GetSeparator(), QString::number(f.m_bTime),
+                           QString::number(f.m_bName), QString::number(f.m_bSymbol), QString::number(f.m_bWriteDigits),
+                           f.m_strNumberDigits, f.m_strStartLine, f.m_strEndLine, QString::number(f.m_bCustomText)};
+    };
+    EXPECT_EQ(shape(written), shape(download));
+
+    // A file that cannot be made keeps the window open and says so.
+    CDlgASCIIFileFormat blocked(path("no folder/missing.cfg"));
+    blocked.show();
+    messages.clear();
+    EXPECT_TRUE(userClick(&blocked, u"&OK"_qs));
+    EXPECT_TRUE(blocked.isVisible());
+    EXPECT_EQ(messages, (QStringList{u"Failed to create config file!"_qs}));
 }
 
 TEST_F(FormatEditorTest, LoadingDerivesTheFileNameState)
@@ -423,7 +450,8 @@ TEST_F(FormatEditorTest, EveryFileNameChoiceLastsThroughOkAndOpeningAgain)
         {2, true, false, false, true, false, u"<DLLIST>.txt"_qs, {}, u"<DLLIST>.txt"_qs},
         {2, true, false, false, true, false, u"ALL.TXT"_qs, {}, u"ALL.TXT"_qs},
         {2, true, false, false, true, false, u"<SYMBOL>-<DATE>.csv"_qs, {}, u"<SYMBOL>-<DATE>.csv"_qs},
-        {2, true, false, false, true, false, u"<DATE>_<DLLIST>"_qs, {}, u"<DATE>_<DLLIST>"_qs},
+        {2, true, false, false, true, false, u"<DATE>_<DLLIST>"_qs, {}, u"<DATE>_<DLLIST>.csv"_qs},
+        {2, true, false, false, true, false, u"all"_qs, u"txt"_qs, u"all.txt"_qs},
         {2, true, false, false, true, false, u"Τιμές όλων 股票.txt"_qs, {}, u"Τιμές όλων 股票.txt"_qs},
     };
     for (const Choice &c : choices) {
@@ -453,6 +481,10 @@ TEST_F(FormatEditorTest, EveryFileNameChoiceLastsThroughOkAndOpeningAgain)
             }
             if (c.layout == 2) {
                 userRetype(window->edit(u"m_strCustomFileName"_qs), c.typed);
+                // A typed name without an extension takes the one the field shows.
+                EXPECT_EQ(window->edit(u"m_strFileExtension"_qs)->isEnabled(), !c.typed.contains(u'.'));
+                if (!c.extension.isEmpty())
+                    userRetype(window->edit(u"m_strFileExtension"_qs), c.extension);
             } else {
                 userCheck(window->check(u"m_bAddInterval"_qs), c.interval);
                 userRetype(window->edit(u"m_strFileExtension"_qs), c.extension);
@@ -478,7 +510,7 @@ TEST_F(FormatEditorTest, EveryFileNameChoiceLastsThroughOkAndOpeningAgain)
                 EXPECT_EQ(window->check(u"m_bSymbolListName"_qs)->isChecked(), c.listName);
             }
             if (c.layout == 2) {
-                EXPECT_EQ(window->edit(u"m_strCustomFileName"_qs)->text(), c.typed);
+                EXPECT_EQ(window->edit(u"m_strCustomFileName"_qs)->text(), c.nameTemplate);
             } else {
                 EXPECT_EQ(window->check(u"m_bAddInterval"_qs)->isChecked(), c.interval);
                 EXPECT_EQ(window->edit(u"m_strFileExtension"_qs)->text(), u'.' + QString(c.extension).remove(u'.'));
