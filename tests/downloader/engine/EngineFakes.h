@@ -150,12 +150,15 @@ public:
 };
 
 // One download of a MetaStock list holding MSFT (or the symbols given), from server 22 into the
-// folder, from 1 May 2010 to the day given (as a date range when asked), run to its end.
+// folder, from 1 May 2010 to the day given (as a date range when asked), run to its end; of the
+// securities new to the files only where allSecurities is clear.
 struct MsftListRun
 {
     MsftListRun(const QString &folder, const QString &listPath, bool dateRange, const QString &to,
-                const QStringList &symbols = {QStringLiteral("MSFT")}, const QString &textFolder = QString())
+                const QStringList &symbols = {QStringLiteral("MSFT")}, const QString &textFolder = QString(),
+                bool allSecurities = true)
     {
+        run.m_bAllSecurities = allSecurities;
         CSymbolList list;
         list.m_nServer = 22;
         list.m_strMetaStockFolder = folder;
