@@ -454,7 +454,8 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
                     list.m_bDownload = true;
                     run->SetSource(server);
                 } else {
-                    SnapshotLists::PrepareSnapshotList(*run, symbolList, list, run->m_listFiles.at(k));
+                    // Securities new to the files get no day's quote: only their history makes them stored.
+                    SnapshotLists::PrepareSnapshotList(*run, symbolList, list, run->m_listFiles.at(k), &list.m_newSecurities);
                     CStringArrayEx batches;
                     SnapshotLists::BuildSnapshotBatches(symbolList, batches);
                     const int row = view.ListRowIndex(k);

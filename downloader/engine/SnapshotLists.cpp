@@ -214,7 +214,8 @@ void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList)
     symbolList = kept;
 }
 
-void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path)
+void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path,
+                         QSet<QString> *newSecurities)
 {
     list.m_nServer = symbolList.m_nServer;
     list.m_strListFile = path;
@@ -223,7 +224,7 @@ void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDown
         // An update fetches from the earliest day any security is stored through, so that none
         // is left behind where a run stopped part-way or a write failed. A run of dates fetches
         // those, whatever is stored.
-        list.m_strFrom = StoredThroughAll(run, symbolList, list, &list.m_newSecurities);
+        list.m_strFrom = StoredThroughAll(run, symbolList, list, newSecurities);
         QString message;
         if (list.m_strFrom.isEmpty() && run.m_bMetaStockFormat != 0) {
             CheckFirstSecurityDate(true, list, QString(), message);

@@ -41,7 +41,10 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
 // The securities of the list new to its files (StoredThroughAll's unrecorded) only: what a run of
 // new securities downloads.
 void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList);
-void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path);
+// newSecurities, when given, gets the download symbols of the list's securities new to its files
+// (StoredThroughAll's unrecorded), where the list's last stored day is looked for.
+void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path,
+                         QSet<QString> *newSecurities = nullptr);
 bool BuildSnapshotBatches(const CSymbolList &symbolList, CStringArrayEx &batches);
 // The text record of an answer line, where the caller stores it itself (into the file of its
 // day, with the security's other records of files of one day each).
