@@ -7,7 +7,6 @@
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
-#include "downloader/quotefiles/CMetaStockStore.h"
 #include "platform/metastock/CMetaStockFolder.h"
 
 #include "EngineFakes.h"
@@ -15,7 +14,6 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <atomic>
@@ -55,15 +53,7 @@ QByteArray answer(const QString &path)
 // only), and no day before the snapshot's is missing.
 void storeSunday(const QString &folder, const QStringList &symbols)
 {
-    ASSERT_TRUE(QDir().mkpath(folder));
-    CMetaStockStore store;
-    ASSERT_TRUE(store.OpenEntryFolder(folder, false));
-    for (const QString &symbol : symbols) {
-        ASSERT_GE(store.OpenFolderFor(symbol, symbol), 0);
-        ASSERT_GE(store.StoreRecord(20100509, 0, 1, 1, 1, 1, 1, 0), 0);
-        ASSERT_GE(store.FinishSecurity(), 0);
-    }
-    store.Writer().CloseDirectory();
+    ASSERT_TRUE(StoreMetaStockRecords(folder, symbols, 20100509));
 }
 
 class DownloadRunTest : public ::testing::Test
