@@ -32,6 +32,10 @@ public:
     // The entries whose missing days the run failed to fetch or store: their answer line is left
     // out too, so that what they are stored through stays before the gap the next update fills.
     QSet<int> m_historyMissing;
+    // The download symbols of an update's securities new to the list's files: neither their
+    // history nor the day's quote is stored, so that they stay new until a download of new
+    // securities stores their history whole.
+    QSet<QString> m_newSecurities;
     // The identities of the securities whose lines the run's shared text files cannot tell
     // apart, once the run has looked (QuoteStoring::MarkAlikeInTextFiles).
     bool m_bAlikeKnown = false;

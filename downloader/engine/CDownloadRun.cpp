@@ -36,6 +36,9 @@ const QString Succeeded = QStringLiteral("Succeeded!");
 const QString Failed = QStringLiteral("Failed!");
 const QString ListUnreadable = QStringLiteral("Failed to open the symbol list! Make sure that the list exists!");
 const QString DirectoryFailed = QStringLiteral("Failed to open the directory!");
+const QString NewSecurityText = QStringLiteral(
+    "A new security: nothing of it is stored yet, so its quote of the day waits for its history. Download "
+    "its history with \"Download new securities only\" (historical data).");
 constexpr auto NoSlotWait = std::chrono::milliseconds(2000);
 
 int profileInt(const QString &section, const char *key, int defaultValue)
@@ -82,6 +85,25 @@ QString nseDayEntry(const CDate &day)
     const QString year = TextHelpers::IntToText(day.GetYear());
     return day.FormatLong() + u';' + ServiceHosts::NseServer() + QStringLiteral("/content/historical/EQUITIES/") + year
            + u'/' + month + QStringLiteral("/cm") + day.DayText() + month + year + QStringLiteral("bhav.csv");
+}
+
+// The newest day of a reference series answer, whichever way its days are sorted; 0 where the
+// answer is no series (no "Date" heading) or holds no day.
+int newestReferenceDay(const QString &reference)
+{
+    const QStringList lines = reference.split(u'\n');
+    if (!lines.value(0).startsWith(QLatin1String("Date")))
+        return 0;
+    int newest = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString day = lines.at(i).trimmed().section(u',', 0, 0);
+        if (day.isEmpty())
+            continue;
+        // The reference answers dates as 5-Jan-10 or as 2010-01-05.
+        newest = std::max(newest, day.size() == 10 && day.at(4) == u'-' ? TextHelpers::TextToInt(QString(day).remove(u'-'))
+                                                                        : DateTimeTexts::ParseDdMmmYyDate(day));
+    }
+    return newest;
 }
 
 } // namespace
@@ -402,8 +424,13 @@ void CDownloadRun::FillGapsRunThread(CDownloadRun *run)
 bool CDownloadRun::readList(CDownloadRun *run, int k, bool filter, CSymbolList &symbolList)
 {
     const QString path = run->m_listFiles.at(k);
-    if (run->m_symbolLists.Read(path, run->m_bAllSecurities, filter, symbolList))
+    // New securities are those with nothing in one of the formats the run writes, text files
+    // too: the run looks, not the list's reader, which knows the MetaStock folder only.
+    if (run->m_symbolLists.Read(path, true, filter, symbolList)) {
+        if (!run->m_bAllSecurities)
+            SnapshotLists::KeepNewSecurities(*run, symbolList);
         return true;
+    }
     run->logError(1007, QStringLiteral("-"), ListUnreadable, QString(), path);
     return false;
 }
@@ -432,7 +459,8 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
                     list.m_bDownload = true;
                     run->SetSource(server);
                 } else {
-                    SnapshotLists::PrepareSnapshotList(*run, symbolList, list, run->m_listFiles.at(k));
+                    // Securities new to the files get no day's quote: only their history makes them stored.
+                    SnapshotLists::PrepareSnapshotList(*run, symbolList, list, run->m_listFiles.at(k), &list.m_newSecurities);
                     CStringArrayEx batches;
                     SnapshotLists::BuildSnapshotBatches(symbolList, batches);
                     const int row = view.ListRowIndex(k);
@@ -654,6 +682,11 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
                 DownloadSlots::WaitForFree(run->m_nSlots, NoSlotWait);
             } else {
                 ++i;
+                // A security new to the files gets no history of the update's missing days only.
+                if (list->m_newSecurities.contains(list->m_symbols.GetAtOr(i, QString()))) {
+                    view.StepProgress(DispatchProgress);
+                    continue;
+                }
                 QString label = list->m_symbols.GetAtOr(i, QString());
                 if (run->m_bFillGaps)
                     label += QStringLiteral(" (") + list->m_strFrom + QStringLiteral(" to ") + list->m_strTo + u')';
@@ -757,19 +790,19 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
     QString date = fields.GetAtOr(2, QString()).remove(u'"');
     if (date == QLatin1String("N/A"))
         date = TextHelpers::TodayText();
-    list.m_strTo = TextHelpers::IntToText(date.contains(u'/') ? DateTimeTexts::ParseUsDate(date)
-                                                               : TextHelpers::TextToInt(date));
-    list.m_answerLines.append(lines);
+    const QString to = TextHelpers::IntToText(date.contains(u'/') ? DateTimeTexts::ParseUsDate(date)
+                                                                   : TextHelpers::TextToInt(date));
 
     // Missing days: does the reference series know a trading day after the list's last stored one?
+    bool download = false;
     CDate next(list.m_strFrom);
     next.AddDays(1);
-    if (!list.m_strFrom.isEmpty() && m_bAutoFillDays && next.IsValid() && next.ToText() < list.m_strTo) {
+    if (!list.m_strFrom.isEmpty() && m_bAutoFillDays && next.IsValid() && next.ToText() < to) {
         auto query = [](const QString &yyyymmdd) {
             return std::make_tuple(QString::number(TextHelpers::TextToInt(yyyymmdd.mid(4, 2)) - 1),
                                    EngineTexts::DropLeadingZero(yyyymmdd.mid(6, 2)), yyyymmdd.left(4));
         };
-        const auto [toMonth, toDay, toYear] = query(list.m_strTo);
+        const auto [toMonth, toDay, toYear] = query(to);
         const auto [fromMonth, fromDay, fromYear] = query(list.m_strFrom);
         const QString url = ServiceHosts::ReferenceServer() + QStringLiteral("/table.csv?s=MSFT&d=") + toMonth
                             + QStringLiteral("&e=") + toDay + QStringLiteral("&f=") + toYear
@@ -779,42 +812,35 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
         if (m_bTimeOut)
             probe.SetTimeout(m_nTimeOut);
         probe.SetCancelFlag(&m_bCancel);
+        probe.ExpectQuotes(true);
         QString reference;
         const bool answered = probe.ReadUrl(url, reference, agent, nullptr);
-        if (!answered) {
+        if (!answered && !probe.PageRefused()) {
             // The reference series cannot tell (no server for it, or none in time): the list is
             // days behind, so its missing days are downloaded as the option asks.
-            list.m_bDownload = true;
-            m_view.Show(SkipButton, true);
-        } else if (!reference.isEmpty()) {
-            const QStringList probeLines = reference.split(u'\n');
-            const QString head = probeLines.value(0);
-            if (head.startsWith(QLatin1String("<html><head><title>Yahoo!"))
-                || head.startsWith(QLatin1String("<!doctype html public")) || !head.startsWith(QLatin1String("Date"))) {
-                list.m_bDownload = false;
-            } else {
-                // The newest day of the answer, whichever way its days are sorted: answered
-                // oldest first, the second line is the list's own last day.
-                int newest = 0;
-                bool days = false;
-                for (qsizetype i = 1; i < probeLines.size(); ++i) {
-                    const QString day = probeLines.at(i).trimmed().section(u',', 0, 0);
-                    if (day.isEmpty())
-                        continue;
-                    days = true;
-                    // The reference answers dates as 5-Jan-10 or as 2010-01-05.
-                    newest = std::max(newest, day.size() == 10 && day.at(4) == u'-'
-                                                  ? TextHelpers::TextToInt(QString(day).remove(u'-'))
-                                                  : DateTimeTexts::ParseDdMmmYyDate(day));
-                }
-                list.m_bDownload = days && newest != TextHelpers::TextToInt(list.m_strFrom);
-                if (list.m_bDownload)
-                    m_view.Show(SkipButton, true);
+            download = true;
+        } else {
+            const int newest = answered ? newestReferenceDay(reference) : 0;
+            // An error page, or an answer without days, tells nothing of the days missing: the
+            // day's quotes would carry the list past a gap no request asked for, so the batch
+            // fails as a refused request does and its quotes wait for the next update.
+            if (newest == 0) {
+                const QString why = !probe.LastError().isEmpty()
+                                        ? probe.LastError()
+                                        : QStringLiteral("The reference server answered without quotes");
+                logError(1000, list.m_strListFile.isEmpty() ? m_strSymbol : list.m_strListFile,
+                         QStringLiteral("The check for missing days failed: ") + why + u'.', ErrorFolder(list),
+                         list.m_strListFile);
+                return false;
             }
+            download = newest != TextHelpers::TextToInt(list.m_strFrom);
         }
-    } else {
-        list.m_bDownload = false;
+        if (download)
+            m_view.Show(SkipButton, true);
     }
+    list.m_strTo = to;
+    list.m_answerLines.append(lines);
+    list.m_bDownload = download;
 
     if (m_bReFillDays) {
         if (list.m_strFrom.isEmpty() || list.m_strFrom == QLatin1String("0"))
@@ -825,6 +851,11 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
         list.m_bDownload = true;
     }
     return true;
+}
+
+void CDownloadRun::logWarning(const QString &symbol, const QString &reason, const QString &folder, const QString &listFile)
+{
+    m_errors.AddWarning(1099, symbol, reason, folder, listFile);
 }
 
 void CDownloadRun::StoreListAnswers()
@@ -868,6 +899,7 @@ void CDownloadRun::StoreListAnswers()
                 else
                     TextHelpers::SplitText(line, fields, QStringLiteral(","));
                 symbol = fields.GetAtOr(0, QString()).remove(u'"');
+                const bool isNew = list->m_newSecurities.contains(symbol);
                 const int p = list->m_requestSymbols.Find(symbol);
                 entry = p;
                 if (p >= 0) {
@@ -875,6 +907,11 @@ void CDownloadRun::StoreListAnswers()
                     symbol = list->m_storeSymbols.GetAtOr(p, QString());
                 } else {
                     name = symbol;
+                }
+                // The day's quote alone would end its being new and cut its history off for good.
+                if (isNew) {
+                    logWarning(symbol.left(14), NewSecurityText, ErrorFolder(*list), list->m_strListFile);
+                    continue;
                 }
             } else if (list->m_nServer == MarketPlaces::ForexIndex) {
                 symbol = name = m_strSymbol;

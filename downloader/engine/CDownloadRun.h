@@ -155,6 +155,7 @@ private:
     void startThread(void (*procedure)(CDownloadRun *));
     void logError(int code, const QString &symbol, const QString &reason, const QString &folder,
                   const QString &listFile);
+    void logWarning(const QString &symbol, const QString &reason, const QString &folder, const QString &listFile);
     void cancelledEnd();
     void showListOutcomes();
     void endRun();

@@ -248,7 +248,9 @@ void DownloadWorker(CDownloadRun *run)
                 failed = true;
                 break;
             }
-            if (source == QuoteSources::Yahoo && !hasDataLine(answer)) {
+            // A heading without a day is no history, whichever server sent it: the store is told
+            // so, and keeps what the security is stored through.
+            if (source != QuoteSources::NseIndia && !hasDataLine(answer)) {
                 noQuotes = true;
                 const bool headerOnly = answer.startsWith(QLatin1String("Datum")) || answer.startsWith(QLatin1String("Date"));
                 if (headerOnly && retry) {

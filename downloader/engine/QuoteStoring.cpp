@@ -1,5 +1,6 @@
 #include "downloader/engine/QuoteStoring.h"
 
+#include "downloader/base/CDate.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IDownloadReport.h"
@@ -479,6 +480,24 @@ void DayRecordClock::tick()
 
 namespace {
 
+// The first trading day (a weekday) between the last day a history answer held (at least the day
+// it was asked from) and the day of the security's quote in the list answer that the answer did
+// not reach; empty when it reached them all, or when no quote of a day waits.
+QString owedDay(const CDownloadList &list, int entry, int newest)
+{
+    if (list.m_answerLines.GetAtOr(entry, QString()).isEmpty() || list.m_strTo.isEmpty())
+        return {};
+    CDate day(TextHelpers::IntToText(std::max(newest, TextHelpers::TextToInt(list.m_strFrom))));
+    const CDate quoteDay(list.m_strTo);
+    if (!day.IsValid() || !quoteDay.IsValid())
+        return {};
+    for (day.AddDays(1); day.IsBefore(quoteDay); day.AddDays(1)) {
+        if (!day.IsWeekend())
+            return day.ToText();
+    }
+    return {};
+}
+
 // Whether the security's records all reached the disk is known once it is stored, or, where they
 // wait with those of other securities, once the batch is written: it is counted then.
 Stored countStored(CDownloadRun &run, const QString &symbol, int slot)
@@ -539,6 +558,7 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
                 logError(1004, downloadSymbol,
                          QStringLiteral("No data available. (Invalid symbol or wrong start and end date specified)"),
                          run.ErrorFolder(list));
+                anyFailed = true;
             } else if (ms && (rc = run.m_msStore.OpenFolderFor(symbol, name)) < 0) {
                 logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
                 anyFailed = true;
@@ -562,7 +582,8 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
                 run.m_view.Enable(DownloadControls::ListProgressLabel, true);
                 run.m_nStep = 3;
                 run.m_view.PaintStep(3);
-                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, textList, series, source);
+                int newest = 0;
+                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, textList, series, source, &newest);
                 run.m_view.Enable(DownloadControls::ListProgress, false);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
@@ -575,6 +596,16 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
                     anyStored = true;
                     storedSymbol = symbol;
                 } else {
+                    anyFailed = true;
+                }
+                // A history that ends before the day of the security's quote leaves the trading
+                // days between them owed: the quote waits with them for the next update.
+                if (const QString owed = owedDay(list, entry, newest); !owed.isEmpty()) {
+                    logError(1000, downloadSymbol,
+                             QStringLiteral("The server's quotes stop before %1: that day and the days after it are "
+                                            "asked for again by the next update.")
+                                 .arg(EngineTexts::FormatDateLocale(TextHelpers::TextToInt(owed))),
+                             run.ErrorFolder(list));
                     anyFailed = true;
                 }
             }
@@ -655,12 +686,18 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
 
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &downloadSymbol, const QuoteListFields &list, CQuoteSeries *series,
-                      const QString &sourceOfWorker)
+                      const QString &sourceOfWorker, int *newestDate)
 {
     const QString source = sourceOfWorker.isEmpty() ? run.Source() : sourceOfWorker;
+    int newest = 0;
     if (source == QuoteSources::Yahoo && run.m_bAdjust) {
-        if (series)
+        if (series) {
             StoreQuoteSeries(*series, run, name, symbol, downloadSymbol, list);
+            for (const QuoteRecord &record : series->m_records)
+                newest = std::max(newest, TextHelpers::TextToInt(record.strDate));
+        }
+        if (newestDate)
+            *newestDate = newest;
         return true;
     }
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, lines.GetSize());
@@ -720,6 +757,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         }
         if (run.m_nSessionStart != -1 && (time < run.m_nSessionStart || time > run.m_nSessionEnd))
             continue;
+        newest = std::max(newest, date);
         if (run.m_bDivideVolume)
             volume /= run.m_nVolumeDivisor;
         if (bondYield)
@@ -778,6 +816,8 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         columns.resize(k);
         ReportStoreFailure(run, run.m_msStore.StoreArrays(columns), symbol, listFile);
     }
+    if (newestDate)
+        *newestDate = newest;
     return true;
 }
 

@@ -34,9 +34,10 @@ QString StoringRow();
 // security counts as stored (CDownloadRun::NoteStored) once every part of it is on the disk.
 Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series,
                          const QString &source = QString(), int slot = -1);
+// newestDate, when given, gets the last day of the lines stored (0 when none was).
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &downloadSymbol, const QuoteListFields &list, CQuoteSeries *series,
-                      const QString &source = QString());
+                      const QString &source = QString(), int *newestDate = nullptr);
 void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &alternateSymbol, const QuoteListFields &list);
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);

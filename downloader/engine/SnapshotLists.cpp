@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace SnapshotLists {
 
@@ -109,7 +110,8 @@ void SetStoreFolders(const OneFolderOption &oneFolder, const CSymbolList &symbol
     list.m_bTextByLetter = symbolList.m_nTextByLetter == 1;
 }
 
-QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const QuoteListFields &list)
+QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const QuoteListFields &list,
+                         QSet<QString> *unrecorded)
 {
     int through = 0;
     auto take = [&through](int day) {
@@ -117,12 +119,24 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
             through = through == 0 ? day : std::min(through, day);
     };
     const CStringArrayEx &symbols = symbolList.m_storeSymbols;
+    // Whether each security was found in every format written so far.
+    std::vector<char> recorded(size_t(symbols.GetSize()), 1);
+    const auto result = [&]() {
+        for (int i = 0; unrecorded && i < symbols.GetSize(); ++i) {
+            if (!recorded[size_t(i)])
+                unrecorded->insert(symbolList.m_downloadSymbols.GetAtOr(i, QString()));
+        }
+        return through == 0 ? QString() : TextHelpers::IntToText(through);
+    };
     if (run.m_bMetaStockFormat != 0) {
-        for (const int day : metaStockLastDays(list, symbols))
+        const QHash<QString, int> days = metaStockLastDays(list, symbols);
+        for (const int day : days)
             take(day);
+        for (int i = 0; i < symbols.GetSize(); ++i)
+            recorded[size_t(i)] = char(days.contains(symbols.at(i)));
     }
     if (run.m_bAsciiFormat == 0)
-        return through == 0 ? QString() : TextHelpers::IntToText(through);
+        return result();
     CQuoteTextFile textFile(run.m_textFile.m_format);
     const bool ownFiles = textFile.NameHoldsSecurity() && !textFile.PathHasDate();
     const QString today = TextHelpers::TodayText();
@@ -131,6 +145,12 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
     {
         QList<CQuoteTextFile::NamedSecurity> securities;
         QStringList downloadSymbols;
+        QList<int> entries;
+    };
+    const auto takeOwn = [&](int i, int day) {
+        take(day);
+        if (day <= 0)
+            recorded[size_t(i)] = 0;
     };
     std::map<QString, Unspanned> unspanned;
     for (int i = 0; i < symbols.GetSize(); ++i) {
@@ -140,7 +160,7 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
         const QString path = CQuoteTextFile::ReservedNameRule(textFile.SecurityPath(list, name, symbol, today));
         if (ownFiles) {
             QString ignored;
-            take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
+            takeOwn(i, TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
             continue;
         }
         // Files several securities share, or files of one day each: the span kept of the
@@ -151,25 +171,51 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
             take(kept);
         } else if (CQuoteTextFile::NeverStoredBeside(spanFile)) {
             // Nothing of it stored here: no file of the folder is read for it.
+            recorded[size_t(i)] = 0;
             continue;
         } else if (textFile.PathHasDate()) {
-            take(newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
+            takeOwn(i, newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
         } else {
             Unspanned &file = unspanned[path];
             file.securities.append({name, symbol});
             file.downloadSymbols.append(downloadSymbol);
+            file.entries.append(i);
         }
     }
     for (const auto &[path, file] : unspanned) {
         if (textFile.HoldsSecurityRows(path, file.securities, file.downloadSymbols)) {
             QString ignored;
             take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
+        } else {
+            for (const int i : file.entries)
+                recorded[size_t(i)] = 0;
         }
     }
-    return through == 0 ? QString() : TextHelpers::IntToText(through);
+    return result();
 }
 
-void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path)
+void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList)
+{
+    QuoteListFields list;
+    SetStoreFolders({run.m_bStoreInOneDir, run.m_strPortfolioMSDirectory, run.m_strPortfolioAsciiDirectory}, symbolList, list);
+    QSet<QString> unrecorded;
+    StoredThroughAll(run, symbolList, list, &unrecorded);
+    CSymbolList kept = symbolList;
+    kept.m_names.clear();
+    kept.m_storeSymbols.clear();
+    kept.m_downloadSymbols.clear();
+    for (int i = 0; i < symbolList.m_downloadSymbols.GetSize(); ++i) {
+        if (!unrecorded.contains(symbolList.m_downloadSymbols.at(i)))
+            continue;
+        kept.m_names.append(symbolList.m_names.GetAtOr(i, QString()));
+        kept.m_storeSymbols.append(symbolList.m_storeSymbols.GetAtOr(i, QString()));
+        kept.m_downloadSymbols.append(symbolList.m_downloadSymbols.at(i));
+    }
+    symbolList = kept;
+}
+
+void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path,
+                         QSet<QString> *newSecurities)
 {
     list.m_nServer = symbolList.m_nServer;
     list.m_strListFile = path;
@@ -178,7 +224,7 @@ void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDown
         // An update fetches from the earliest day any security is stored through, so that none
         // is left behind where a run stopped part-way or a write failed. A run of dates fetches
         // those, whatever is stored.
-        list.m_strFrom = StoredThroughAll(run, symbolList, list);
+        list.m_strFrom = StoredThroughAll(run, symbolList, list, newSecurities);
         QString message;
         if (list.m_strFrom.isEmpty() && run.m_bMetaStockFormat != 0) {
             CheckFirstSecurityDate(true, list, QString(), message);

@@ -2,6 +2,7 @@
 
 #include "downloader/engine/DayRecordBatch.h"
 
+#include <QSet>
 #include <QString>
 
 class CDownloadList;
@@ -32,9 +33,18 @@ void SetStoreFolders(const OneFolderOption &oneFolder, const CSymbolList &symbol
 // The day through which every security of the list is stored: the earliest of their last stored
 // days, in the MetaStock folder and in the text files (of files several securities share or of
 // one day each, by the span kept of each security's days). Securities with nothing stored are
-// left out; empty where none has anything.
-QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const QuoteListFields &list);
-void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path);
+// left out; empty where none has anything. unrecorded, when given, gets the download symbols of
+// the securities new to the list's files: nothing of them is found in one of the formats the run
+// writes.
+QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const QuoteListFields &list,
+                         QSet<QString> *unrecorded = nullptr);
+// The securities of the list new to its files (StoredThroughAll's unrecorded) only: what a run of
+// new securities downloads.
+void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList);
+// newSecurities, when given, gets the download symbols of the list's securities new to its files
+// (StoredThroughAll's unrecorded), where the list's last stored day is looked for.
+void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path,
+                         QSet<QString> *newSecurities = nullptr);
 bool BuildSnapshotBatches(const CSymbolList &symbolList, CStringArrayEx &batches);
 // The text record of an answer line, where the caller stores it itself (into the file of its
 // day, with the security's other records of files of one day each).

@@ -48,6 +48,14 @@ QByteArray answer(const QString &path)
     return {};
 }
 
+// A record of each symbol in the MetaStock folder, dated the Sunday before the day of the snapshot
+// quotes: the securities are not new to the folder (an update stores the day's quote of those
+// only), and no day before the snapshot's is missing.
+void storeSunday(const QString &folder, const QStringList &symbols)
+{
+    ASSERT_TRUE(StoreMetaStockRecords(folder, symbols, 20100509));
+}
+
 class DownloadRunTest : public ::testing::Test
 {
 protected:
@@ -107,23 +115,25 @@ protected:
 TEST_F(DownloadRunTest, ListRunStoresTheSnapshotAnswers)
 {
     addList({u"MSFT"_qs, u"IBM"_qs});
+    storeSunday(root, {u"MSFT"_qs, u"IBM"_qs});
     run->SetUp();
     run->WaitForRun();
     EXPECT_EQ(view.Line(1130).Texts().last(), u"Succeeded!"_qs);
     EXPECT_EQ(report.m_paths, listPath + u"; "_qs);
     EXPECT_EQ(run->m_errors.GetProblemCount(), 0);
     const MetaStockColumns ibm = stored(u"IBM"_qs);
-    ASSERT_EQ(ibm.size(), 1);
-    EXPECT_EQ(ibm.dates[0], 20100510);
-    EXPECT_FLOAT_EQ(ibm.close[0], 120.0f);
-    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+    ASSERT_EQ(ibm.size(), 2);
+    EXPECT_EQ(ibm.dates[1], 20100510);
+    EXPECT_FLOAT_EQ(ibm.close[1], 120.0f);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 2);
     EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgDownloadReport));
     EXPECT_FALSE(view.Posted().contains(DownloadControls::MsgDownloadErrors));
     EXPECT_EQ(view.Line(DownloadControls::CancelButton).Text(), u"Close"_qs);
 }
 
-// A symbol the server does not know answers a row without a price: it is listed as an error
-// and leaves no empty security in the folder, which would show as a chart without prices.
+// A symbol the server does not know answers a row without a price: new to the folder, it is
+// listed as new and leaves no empty security in the folder, which would show as a chart without
+// prices.
 TEST_F(DownloadRunTest, AnUnknownSymbolLeavesNoEmptySecurity)
 {
     LoopbackServer unknown([](const QString &path) -> QByteArray {
@@ -134,23 +144,25 @@ TEST_F(DownloadRunTest, AnUnknownSymbolLeavesNoEmptySecurity)
     });
     TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, unknown.base());
     addList({u"MSFT"_qs, u"NOSUCH"_qs});
+    storeSunday(root, {u"MSFT"_qs});
     run->SetUp();
     run->WaitForRun();
-    const auto errors = run->m_errors.Errors();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0].symbol, u"NOSUCH"_qs);
-    EXPECT_EQ(errors[0].code, 1003);
+    EXPECT_EQ(run->m_errors.GetErrorCount(), 0);
+    const auto warnings = run->m_errors.Warnings();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].symbol, u"NOSUCH"_qs);
     CMetaStockReader reader;
     ASSERT_GE(reader.OpenDirectory(root), 0);
     EXPECT_TRUE(reader.HasSymbol(u"MSFT"_qs));
     EXPECT_FALSE(reader.HasSymbol(u"NOSUCH"_qs));
-    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 2);
 }
 
 TEST_F(DownloadRunTest, ListAndGapRunsClosingWhenDoneCloseTheWindow)
 {
     // A scheduled run ends only when its window closes.
     addList({u"MSFT"_qs});
+    storeSunday(root, {u"MSFT"_qs});
     run->m_bCloseWhenDone = true;
     run->SetUp();
     run->WaitForRun();
@@ -306,10 +318,17 @@ TEST_F(DownloadRunTest, AnswersChangedInTransitAreStoredCorrectlyOrRefusedAndLis
             base = changing.base();
             for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
                 TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), base);
+            if (!dateRange)
+                storeSunday(folder, {u"MSFT"_qs});
             MsftListRun download(folder, listPath, dateRange, u"20100510"_qs);
 
             CMetaStockReader reader;
-            const bool stored = reader.OpenDirectory(folder) >= 0 && reader.FindSecurity(u"MSFT"_qs) >= 0;
+            MetaStockColumns columns;
+            if (reader.OpenDirectory(folder) >= 0 && reader.FindSecurity(u"MSFT"_qs) >= 0) {
+                reader.ReadAllRecords(1.0f);
+                columns = reader.GetArrays();
+            }
+            const bool stored = columns.dates.contains(20100510);
             if (c.refusal) {
                 EXPECT_FALSE(stored);
                 const auto errors = download.run.m_errors.Errors();
@@ -319,14 +338,12 @@ TEST_F(DownloadRunTest, AnswersChangedInTransitAreStoredCorrectlyOrRefusedAndLis
             } else {
                 EXPECT_EQ(download.run.m_errors.GetErrorCount(), 0);
                 ASSERT_TRUE(stored);
-                reader.ReadAllRecords(1.0f);
-                const MetaStockColumns columns = reader.GetArrays();
                 if (dateRange) {
                     EXPECT_EQ(columns.dates, (QList<int32_t>{20100507, 20100510}));
                     EXPECT_EQ(columns.close, (QList<float>{9.5f, 10.5f}));
                 } else {
-                    EXPECT_EQ(columns.dates, QList<int32_t>{20100510});
-                    EXPECT_EQ(columns.close, QList<float>{24.5f});
+                    EXPECT_EQ(columns.dates, (QList<int32_t>{20100509, 20100510}));
+                    EXPECT_EQ(columns.close, (QList<float>{1.0f, 24.5f}));
                 }
             }
         }
@@ -479,6 +496,7 @@ TEST_F(DownloadRunTest, ForexListBesideAYahooListParsesEachByItsOwnSource)
     // Refilling marks the Yahoo list for the download phase as well, beside the currency list.
     run->m_bReFillDays = true;
     addList({u"MSFT"_qs});
+    storeSunday(root, {u"MSFT"_qs});
     const QString forexPath = env.path() + u"/fx.tkh"_qs;
     QFile forexFile(forexPath);
     ASSERT_TRUE(forexFile.open(QIODevice::WriteOnly));
@@ -706,12 +724,13 @@ TEST_F(DownloadRunTest, DialUpBeforeAndHangUpAfterTheRun)
     RecordingPrompts prompts;
     run->m_pDialUpPrompts = &prompts;
     addList({u"MSFT"_qs});
+    storeSunday(root, {u"MSFT"_qs});
     run->SetUp();
     run->WaitForRun();
     CRasDialer::SetProgram(QString());
     EXPECT_EQ(prompts.notices, 11);
     EXPECT_EQ(prompts.hangUps, QStringList{u"Modem"_qs});
-    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 2);
 }
 
 TEST_F(DownloadRunTest, GapListsAreFilledAndLabelledWithTheirRanges)

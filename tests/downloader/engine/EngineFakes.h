@@ -5,7 +5,9 @@
 #include "downloader/engine/IDownloadReport.h"
 #include "downloader/engine/IDownloadView.h"
 #include "downloader/engine/IStatusLine.h"
+#include "downloader/quotefiles/CMetaStockStore.h"
 
+#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -149,13 +151,33 @@ public:
     QHash<QString, CSymbolList> m_lists;
 };
 
+// A record of each symbol, dated day, in the MetaStock folder (made where missing): the securities
+// are no longer new to it, so an update stores their quotes of the day. False where one could not
+// be stored.
+inline bool StoreMetaStockRecords(const QString &folder, const QStringList &symbols, int day)
+{
+    CMetaStockStore store;
+    if (!QDir().mkpath(folder) || !store.OpenEntryFolder(folder, false))
+        return false;
+    bool stored = true;
+    for (const QString &symbol : symbols) {
+        stored = stored && store.OpenFolderFor(symbol, symbol) >= 0 && store.StoreRecord(day, 0, 1, 1, 1, 1, 1, 0) >= 0
+                 && store.FinishSecurity() >= 0;
+    }
+    store.Writer().CloseDirectory();
+    return stored;
+}
+
 // One download of a MetaStock list holding MSFT (or the symbols given), from server 22 into the
-// folder, from 1 May 2010 to the day given (as a date range when asked), run to its end.
+// folder, from 1 May 2010 to the day given (as a date range when asked), run to its end; of the
+// securities new to the files only where allSecurities is clear.
 struct MsftListRun
 {
     MsftListRun(const QString &folder, const QString &listPath, bool dateRange, const QString &to,
-                const QStringList &symbols = {QStringLiteral("MSFT")}, const QString &textFolder = QString())
+                const QStringList &symbols = {QStringLiteral("MSFT")}, const QString &textFolder = QString(),
+                bool allSecurities = true)
     {
+        run.m_bAllSecurities = allSecurities;
         CSymbolList list;
         list.m_nServer = 22;
         list.m_strMetaStockFolder = folder;

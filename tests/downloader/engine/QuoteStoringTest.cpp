@@ -264,7 +264,9 @@ TEST_F(StoringTest, IntradayTimeWindow)
     EXPECT_EQ(c.times[0], 93000);
 }
 
-TEST_F(StoringTest, NoQuotesSeriesIsLoggedAndTheAnswerLineStillStored)
+// A history of a heading without days is no history: the day's quote would carry the security
+// past the days it misses, so it waits for them.
+TEST_F(StoringTest, NoQuotesSeriesIsLoggedAndTheAnswerLineWaitsForIt)
 {
     list.m_bDownload = true;
     list.m_symbols << u"MSFT"_qs;
@@ -277,7 +279,8 @@ TEST_F(StoringTest, NoQuotesSeriesIsLoggedAndTheAnswerLineStillStored)
     const auto errors = run->m_errors.Errors();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].code, 1004);
-    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);
+    EXPECT_TRUE(list.m_historyMissing.contains(0));
 }
 
 TEST_F(StoringTest, NoQuotesListIsLoggedAndTheNextListStillStored)

@@ -338,6 +338,129 @@ TEST_P(RefusedHistoryTest, TheNextUpdateFillsTheDaysNotFetched)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RefusedHistoryTest, ::testing::ValuesIn(layouts), NamedCases());
 
+// How the server answers the first update short of the days: an error page for the missing-days
+// check, a heading without days for each history, or histories that stop three trading days
+// before the day of the snapshot quotes.
+enum class ShortAnswer { None, ReferenceErrorPage, HeadingOnly, ThreeDaysShort };
+
+QByteArray shortAnswer(ShortAnswer fault, const QString &path)
+{
+    if (fault == ShortAnswer::ReferenceErrorPage && path.startsWith(u"/table.csv"_qs))
+        return "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html><body>404 Not Found</body></html>";
+    if (!path.startsWith(u"/x?"_qs))
+        return serverAnswer(path);
+    if (fault == ShortAnswer::HeadingOnly)
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n";
+    if (fault != ShortAnswer::ThreeDaysShort)
+        return serverAnswer(path);
+    const QList<QDate> days = serverDays();
+    const QByteArray firstLeftOut = days.at(days.size() - 3).toString(Qt::ISODate).toLatin1();
+    QByteArray text;
+    for (const QByteArray &line : serverAnswer(path).split('\n')) {
+        if (!line.isEmpty() && !(line.front() >= '0' && line.front() <= '9' && line.left(10) >= firstLeftOut))
+            text += line + '\n';
+    }
+    return text;
+}
+
+struct ShortAnswerCase
+{
+    const char *name;
+    ShortAnswer fault;
+    const char *error;   // a part of each error the run lists
+};
+
+const ShortAnswerCase shortAnswers[] = {
+    {"the missing-days check answers 404", ShortAnswer::ReferenceErrorPage, "The check for missing days failed"},
+    {"each history is a heading only", ShortAnswer::HeadingOnly, "No data available"},
+    {"each history stops three days short", ShortAnswer::ThreeDaysShort, "quotes stop before"},
+};
+
+// An update whose server answers short of the days (see ShortAnswer), then the next with a whole
+// server: the first lists an error for what it could not fetch (so it does not end as clean) and
+// stores no quote of the day past the days missing, so the second fills every day of every
+// security once.
+class ShortAnswerTest : public ::testing::TestWithParam<Storage>
+{
+};
+
+TEST_P(ShortAnswerTest, TheNextUpdateFillsEveryDayOnce)
+{
+    const Storage &storage = GetParam();
+    constexpr int securities = 3;
+    for (const ShortAnswerCase &c : shortAnswers) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment env;
+        std::atomic<ShortAnswer> fault = ShortAnswer::None;
+        LoopbackServer server([&fault](const QString &path) { return shortAnswer(fault, path); });
+        const Folders folders(env.path());
+        ASSERT_TRUE(prepare(server, storage, folders));
+        {
+            FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
+            ASSERT_EQ(runList(storage, folders, StoredThrough, securities), QStringList());
+        }
+        FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+        fault = c.fault;
+        const QStringList errors = runList(storage, folders, QDate(), securities);
+        EXPECT_FALSE(errors.isEmpty());
+        for (const QString &error : errors)
+            EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();
+
+        fault = ShortAnswer::None;
+        EXPECT_EQ(runList(storage, folders, QDate(), securities), QStringList());
+        EXPECT_EQ(storedDayProblems(storage, folders, securities), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ShortAnswerTest, ::testing::ValuesIn(layouts), NamedCases());
+
+// A security added to a list that was downloaded: the update stores none of it (neither the days
+// the list missed nor the day's quote, which would end its being new and cut its history off) and
+// says so; a download of new securities then asks for its history alone and stores it whole, once.
+class AddedSecurityTest : public ::testing::TestWithParam<Storage>
+{
+};
+
+TEST_P(AddedSecurityTest, ItsWholeHistoryIsStoredOnce)
+{
+    const Storage &storage = GetParam();
+    constexpr int securities = 3;
+    const QString added = symbolOf(securities);
+    TestEnvironment env;
+    LoopbackServer server(serverAnswer);
+    const Folders folders(env.path());
+    ASSERT_TRUE(prepare(server, storage, folders));
+    {
+        FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
+        ASSERT_EQ(runList(storage, folders, StoredThrough, securities), QStringList());
+    }
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+    {
+        const auto update = runOf(storage, folders, QDate(), securities + 1);
+        EXPECT_EQ(errorsOf(update->run), QStringList());
+        QStringList warned;
+        for (const auto &warning : update->run.m_errors.Warnings())
+            warned << warning.symbol;
+        EXPECT_EQ(warned, QStringList{added});
+    }
+    EXPECT_EQ(dayProblems(storage, folders, securities + 1).keys(), QStringList{added});
+
+    QStringList symbols;
+    for (int s = 0; s <= securities; ++s)
+        symbols << symbolOf(s);
+    const int before = server.requestCount();
+    const auto newOnly = std::make_unique<MsftListRun>(storage.metaStock ? folders.metaStock : QString(), folders.list, true,
+                                                       QString::number(dateNumber(LastDay)), symbols, folders.text, false);
+    EXPECT_EQ(errorsOf(newOnly->run), QStringList());
+    QStringList asked;
+    for (const LoopbackServer::Request &request : server.requests().mid(before))
+        asked << QUrlQuery(request.path.section(u'?', 1)).queryItemValue(u"s"_qs);
+    EXPECT_EQ(asked, QStringList{added});
+    EXPECT_EQ(storedDayProblems(storage, folders, securities + 1), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AddedSecurityTest, ::testing::ValuesIn(layouts), NamedCases());
+
 // An update of a list whose file holds lines of securities without a span of their stored days
 // (their span files deleted) reads the file once for them all before its first request, not
 // once for each, and fills the days since what they are stored through.

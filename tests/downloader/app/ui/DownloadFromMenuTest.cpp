@@ -12,6 +12,7 @@
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/app/ui/UnattendedTickhaul.h"
+#include "tests/downloader/engine/EngineFakes.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/CrontabStandIn.h"
 #include "tests/support/UserInput.h"
@@ -252,6 +253,8 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
         return {};
     });
     UnattendedTickhaul::UseServer(server);
+    // Both stored before, dated the Sunday before the snapshot's day: the runs store their quotes of the day.
+    ASSERT_TRUE(StoreMetaStockRecords(file(u"ms/USA"_qs), {u"MSFT"_qs, u"IBM"_qs}, 20100509));
     const QString againList = file(u"Dow.tk"_qs);
     // In the errors window: the command of the Securities menu, its options taken as offered.
     const auto chooseAgain = [](CDlgDownloadErrors *errors, const QString &command) {
@@ -308,7 +311,7 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
     ASSERT_EQ(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
     ASSERT_EQ(reader.FindSecurity(u"IBM"_qs), 0) << "the scheduled run did not store IBM";
     reader.ReadAllRecords(1.0f);
-    EXPECT_EQ(reader.GetArrays().dates, QList<int>{20100510});
+    EXPECT_EQ(reader.GetArrays().dates, (QList<int>{20100509, 20100510}));
     reader.CloseDirectory();
     EXPECT_FALSE(QFile::exists(againList));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));

@@ -8,6 +8,7 @@
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/app/ui/UnattendedTickhaul.h"
+#include "tests/downloader/engine/EngineFakes.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "downloader/quotefiles/CTextFormat.h"
 
@@ -44,6 +45,8 @@ protected:
         list.m_arrNames = QStringList{u"Microsoft"_qs};
         list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
         ASSERT_TRUE(list.Write(listPath));
+        // Stored before, dated the Sunday before the snapshot's day: the task stores its quote of the day.
+        ASSERT_TRUE(StoreMetaStockRecords(folder, {u"MSFT"_qs}, 20100509));
     }
     QString file(const QString &name) const { return QDir(env.path()).filePath(name); }
 
@@ -90,9 +93,9 @@ protected:
         ASSERT_GE(reader.FindSecurity(u"MSFT"_qs), 0);
         reader.ReadAllRecords(1.0f);
         const MetaStockColumns stored = reader.GetArrays();
-        ASSERT_EQ(stored.size(), 1);
-        EXPECT_EQ(stored.dates[0], 20100510);
-        EXPECT_FLOAT_EQ(stored.close[0], 24.5f);
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ(stored.dates[1], 20100510);
+        EXPECT_FLOAT_EQ(stored.close[1], 24.5f);
     }
 
     // The rows ("symbol | reason") of the errors window the next start opens with; that start
@@ -137,6 +140,9 @@ protected:
     LoopbackServer server{[](const QString &path) -> QByteArray {
         if (path.startsWith(u"/d/quotes.csv"_qs))
             return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
+        // A history of the Sunday before the snapshot's day only, for quotes stored before.
+        if (path.startsWith(u"/x?"_qs))
+            return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-09,1,1,1,1,1,1\n";
         if (QUrl::fromPercentEncoding(path.toLatin1()) == u"/tkh/symbol lists71/Argentina/BUSE Merval.txt")
             return "Tickhaul V7.1\r\n2\r\nMerval\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\nReserved\r\n"
                    "Acindar\r\nACI\r\nACI.BA\r\nAluar\r\nALUA\r\nALUA.BA\r\n";
@@ -182,16 +188,23 @@ TEST_F(ScheduledStartTest, ARunWhoseTextFileCannotBeWrittenEndsWithAFailure)
     TickhaulApp::CSymbolList list;
     list.SetMetaStockFolder(folder);
     list.SetAsciiFolder(textFolder);
-    list.m_arrNames = QStringList{u"Microsoft"_qs};
-    list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
+    list.m_arrNames = list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
     ASSERT_TRUE(list.Write(listPath));
+    // Files of one day each: the day's quote goes to a file of its own, which the full disk
+    // cannot take (a line appended to a file stored before may still fit in its last block).
     CTextFormat format;
     format.SetDefaults();
+    format.m_strFileName = u"<DATE>.txt"_qs;
     ASSERT_TRUE(format.Save(file(u"text.cfg"_qs)));
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"text.cfg"_qs));
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
     TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + listPath);
+    // Stored before, so that the task's update stores its quote of the day.
+    {
+        MsftListRun history(QString(), listPath, true, u"20100509"_qs, {u"MSFT"_qs}, textFolder);
+        ASSERT_EQ(history.run.m_errors.GetProblemCount(), 0);
+    }
     ASSERT_TRUE(disk.Fill());
 
     const QByteArray logged = failedRunLog();
