@@ -123,20 +123,27 @@ QString filesText(const QStringList &paths)
                              : QStringLiteral("%1 text files ").arg(paths.size()) + pathsText(paths);
 }
 
-// Of the files among paths that are links, the file each names is what goes: the link stays, and
-// the next download writes through it again.
-QString throughLinks(const QStringList &paths)
+// The files a removal deletes: through a link the file it names, which is named in its place; the
+// link stays, and the next download writes through it again.
+QString deletedFilesText(const QStringList &paths)
 {
-    QStringList links;
+    QStringList deleted, links;
     for (const QString &path : paths) {
-        if (QFileInfo(path).isSymLink())
+        if (QFileInfo(path).isSymLink()) {
             links << path;
+            deleted << FileWrites::WriteTarget(path);
+        } else {
+            deleted << path;
+        }
     }
-    if (links.isEmpty())
-        return {};
-    return (links.size() == 1 ? QStringLiteral(" (the file the link ") + pathsText(links) + QStringLiteral(" names; the link stays")
-                              : QStringLiteral(" (the files the links ") + pathsText(links) + QStringLiteral(" name; the links stay"))
-           + QStringLiteral(" for the next download to write through)");
+    QString text = filesText(deleted);
+    if (links.size() == 1)
+        text += QStringLiteral(" (through the link ") + pathsText(links) + QStringLiteral(", which stays");
+    else if (!links.isEmpty())
+        text += QStringLiteral(" (through the links ") + pathsText(links) + QStringLiteral(", which stay");
+    if (!links.isEmpty())
+        text += QStringLiteral(" for the next download to write through)");
+    return text;
 }
 
 // "the text file A" or "the 3 text files A, B, C".
@@ -232,13 +239,48 @@ Data Find(const Place &place, const Security &security, const CTextFormat &forma
     return data;
 }
 
+void LeaveToRenames(Data &data, const Place &place, const Security &security, const QList<Renamed> &renames,
+                    const CTextFormat &format, Listing &listing)
+{
+    const QuoteListFields fields = textFieldsOf(place);
+    CQuoteTextFile textFile(format);
+    const SecurityLines lines(format);
+    const QString identity = lines.IdentityOfListed(security.name, security.symbol, security.downloadSymbol);
+    for (const Renamed &rename : renames) {
+        const Security &from = rename.from, &to = rename.to;
+        // The records go to the new symbol.
+        if (from.symbol.compare(security.symbol, Qt::CaseInsensitive) == 0 && from.symbol != to.symbol)
+            data.metaStockFolder.clear();
+        // Files of its own that take its new name: those named in its own case.
+        const CQuoteTextFile::Renaming renaming{from.name, from.symbol, from.downloadSymbol, to.name, to.symbol, to.downloadSymbol};
+        const QStringList moving = textFile.StoredFiles(fields, from.name, from.symbol, listing.FilesOf(fields), {}, nullptr, true);
+        data.files.removeIf([&](const QString &path) {
+            return moving.contains(path) && textFile.RenamedFile(fields, path, renaming) != path;
+        });
+        // Lines in files of several securities that take new texts: all of them where no other
+        // listed security (the removed one aside) has lines written alike.
+        const QString before = lines.IdentityOfListed(from.name, from.symbol, from.downloadSymbol);
+        if (identity.isEmpty() || before != identity || lines.IdentityOfListed(to.name, to.symbol, to.downloadSymbol) == before)
+            continue;
+        Place staying = place;
+        staying.listed.removeIf([&security](const Security &listed) {
+            return listed.name == security.name && listed.symbol == security.symbol && listed.downloadSymbol == security.downloadSymbol;
+        });
+        if (alikeOf(staying, from, format).isEmpty()) {
+            data.sharedFiles.clear();
+            data.alikeFiles.clear();
+            data.alike.clear();
+        }
+    }
+}
+
 QString DataLine(const QString &symbol, const Data &data)
 {
     QStringList parts;
     if (!data.metaStockFolder.isEmpty())
         parts << QStringLiteral("its records in the MetaStock folder ") + native(data.metaStockFolder);
     if (!data.files.isEmpty())
-        parts << QStringLiteral("its ") + filesText(data.files) + throughLinks(data.files);
+        parts << QStringLiteral("its ") + deletedFilesText(data.files);
     // Whether a shared file holds lines of it is seen only as the removal reads the file.
     if (!data.sharedFiles.isEmpty())
         parts << QStringLiteral("its lines in ") + theFilesText(data.sharedFiles) + QStringLiteral(" of several securities");
@@ -396,7 +438,7 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     if (!recordsFrom.isEmpty())
         outcome.deleted << QStringLiteral("its records in the MetaStock folder ") + native(recordsFrom);
     if (!filesDeleted.isEmpty())
-        outcome.deleted << QStringLiteral("its ") + filesText(filesDeleted) + throughLinks(filesDeleted);
+        outcome.deleted << QStringLiteral("its ") + deletedFilesText(filesDeleted);
     if (!linesGone.isEmpty())
         outcome.deleted << QStringLiteral("its lines in ") + theFilesText(linesGone);
     return true;

@@ -73,6 +73,16 @@ QList<Security> OthersWritingTo(const Place &place, const QStringList &listFiles
 
 // metaStock: the MetaStock folder is to be cleared as well.
 Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock, Listing &listing);
+// A change of a listed security's texts that is carried with the removal, before it.
+struct Renamed
+{
+    Security from;
+    Security to;
+};
+// Takes out of data (Find's, of the security) what the renames carry to their new texts first:
+// stored under the security's texts, it is not there for the removal to delete.
+void LeaveToRenames(Data &data, const Place &place, const Security &security, const QList<Renamed> &renames,
+                    const CTextFormat &format, Listing &listing);
 // "SYMBOL: its records in the MetaStock folder …; its 2 text files …", empty when nothing is deleted.
 QString DataLine(const QString &symbol, const Data &data);
 // "SYMBOL: its lines in the text file … of several securities, as …": what is left as it is, empty

@@ -121,7 +121,29 @@ QStringList SecurityTextRename::storedFiles(const SecurityRemoval::Security &sec
             others.append({other.name, other.symbol});
     }
     CQuoteTextFile textFile(m_format);
-    return textFile.StoredFiles(fields, security.name, security.symbol, m_listing.FilesOf(fields), others);
+    // A rename asks nothing: of files of their own it carries only those its downloads wrote, in
+    // its own case. One in other capitals may be another list's (of a portfolio not open here).
+    return textFile.StoredFiles(fields, security.name, security.symbol, m_listing.FilesOf(fields), others, nullptr,
+                                textFile.NameHoldsSecurity());
+}
+
+// "BRVO cannot take the symbol CHRL: the text file … holds the quotes of CHRL.", the name where the
+// symbol stays.
+QString SecurityTextRename::takenText(const CQuoteTextFile::Renaming &renaming, const QStringList &holding)
+{
+    const bool bySymbol = renaming.newSymbol != renaming.symbol;
+    const QString was = bySymbol ? renaming.symbol : renaming.name;
+    const QString now = bySymbol ? renaming.newSymbol : renaming.newName;
+    QStringList shown;
+    for (qsizetype i = 0; i < holding.size() && i < 3; ++i)
+        shown << native(holding.at(i));
+    QString files = holding.size() == 1 ? QStringLiteral("the text file ") + shown.first()
+                                        : QStringLiteral("the %1 text files ").arg(holding.size()) + shown.join(QStringLiteral(", "));
+    if (holding.size() > shown.size())
+        files += QStringLiteral(" and %1 more").arg(holding.size() - shown.size());
+    return was + (bySymbol ? QStringLiteral(" cannot take the symbol ") : QStringLiteral(" cannot take the name ")) + now
+         + QStringLiteral(": ") + files + (holding.size() == 1 ? QStringLiteral(" holds") : QStringLiteral(" hold"))
+         + QStringLiteral(" the quotes of ") + now + u'.';
 }
 
 int SecurityTextRename::Steps(const QList<Change> &changes)
@@ -177,10 +199,22 @@ bool SecurityTextRename::prepareFile(const QString &path, const QString &target,
         }
     }
     file.stamp = FileWrites::IdentityOf(path);
+    return rewrite(file);
+}
+
+// The file's lines under the changes' new texts written beside it; refused where it holds lines
+// under a new text already: another security's, which the change would make one with its own.
+bool SecurityTextRename::rewrite(File &file)
+{
     CQuoteTextFile textFile(m_format);
     int changed = 0;
-    if (!textFile.RewriteRenamedRows(path, m_lineRenamings, file.fresh, changed)) {
-        m_why = refusal(path, QStringLiteral("it could not be written anew."));
+    QList<qsizetype> taken;
+    if (!textFile.RewriteRenamedRows(file.path, m_lineRenamings, file.fresh, changed, &taken)) {
+        m_why = refusal(file.path, QStringLiteral("it could not be written anew."));
+        return false;
+    }
+    if (!taken.isEmpty()) {
+        m_why = takenText(m_lineRenamings.at(taken.first()), {file.path});
         return false;
     }
     return true;
@@ -269,8 +303,24 @@ bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRem
                     givenUp << path;
             }
         }
+        // A new name whose files hold quotes already (a security removed from the list only, or
+        // of another list) is taken, whether or not this security has files to move there.
+        for (qsizetype k = 0; k < moving.size() && prepared; ++k) {
+            QStringList holding;
+            const QStringList ownFiles = storedFiles(moving.at(k).from);
+            for (const QString &path : storedFiles(moving.at(k).to)) {
+                if (!givenUp.contains(path) && !ownFiles.contains(path))
+                    holding << path;
+            }
+            if (!holding.isEmpty()) {
+                m_why = takenText(m_renamings.at(k), holding);
+                prepared = false;
+            }
+        }
         QStringList targets;
         for (const auto &[path, target] : std::as_const(renamed)) {
+            if (!prepared)
+                break;
             // Two securities given one name would leave one file for both.
             if (target != path && targets.contains(target)) {
                 m_why = refusal(path, QStringLiteral("its new name ") + native(target) + QStringLiteral(" is taken."));
@@ -301,12 +351,8 @@ bool SecurityTextRename::placeFile(File &file)
     }
     if (!file.fresh.isEmpty() && !(FileWrites::IdentityOf(file.path) == file.stamp)) {
         CQuoteTextFile::DiscardNew(std::exchange(file.fresh, QString()), file.path);
-        CQuoteTextFile textFile(m_format);
-        int changed = 0;
-        if (!textFile.RewriteRenamedRows(file.path, m_lineRenamings, file.fresh, changed)) {
-            m_why = refusal(file.path, QStringLiteral("it could not be written anew."));
+        if (!rewrite(file))
             return false;
-        }
     }
     if (file.fresh.isEmpty())
         return true;

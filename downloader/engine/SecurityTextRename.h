@@ -80,6 +80,8 @@ private:
     };
     QStringList storedFiles(const SecurityRemoval::Security &security);
     bool prepareFile(const QString &path, const QString &target, const QStringList &givenUp, File &file);
+    bool rewrite(File &file);
+    static QString takenText(const CQuoteTextFile::Renaming &renaming, const QStringList &holding);
     QString refusal(const QString &path, const QString &held) const;
     bool placeFile(File &file);
     bool moveSpan(const QString &folder, const CQuoteTextFile::Renaming &renaming);

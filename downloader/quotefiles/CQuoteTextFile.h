@@ -75,10 +75,11 @@ public:
     // (the other securities writing to the folder) has that name. Where the name holds no symbol
     // or name they are files shared with the list's other securities. otherLayout, when given,
     // gets the files, not empty, that another layout of the format window would have stored its
-    // quotes in.
+    // quotes in. exactCase: only the files named in the security's own case (what its downloads
+    // wrote here), whoever else writes to the folder.
     QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
                             const QStringList &folderFiles, const QList<NamedSecurity> &others = {},
-                            QStringList *otherLayout = nullptr);
+                            QStringList *otherLayout = nullptr, bool exactCase = false);
     // Whether each security's quotes go to files of their own (the name holds its symbol or name).
     bool NameHoldsSecurity() const;
     // Whether the lines of a file shared by several securities tell whose they are: the format
@@ -121,11 +122,13 @@ public:
     };
     // Writes, under the lock of path that the caller holds, a new file beside it that is the
     // file with the lines of the renamed securities carrying their new texts in the name and
-    // symbol columns, every other line as it stands; a line whose date (and time) the security
-    // holds under its new texts already goes, so that no day stands twice. fresh names the new
-    // file, written whole, for PutInPlace (empty when no line changes); changed counts the lines
-    // changed or gone. False, nothing left beside the file, when it cannot be read or written.
-    bool RewriteRenamedRows(const QString &path, const QList<Renaming> &renamings, QString &fresh, int &changed);
+    // symbol columns, every other line as it stands. fresh names the new file, written whole, for
+    // PutInPlace (empty when no line changes); changed counts the lines changed. Where the file
+    // holds lines under a security's new texts already (another security's), nothing is written:
+    // taken gets the positions of those renamings among renamings (false without taken). False,
+    // nothing left beside the file, when it cannot be read or written.
+    bool RewriteRenamedRows(const QString &path, const QList<Renaming> &renamings, QString &fresh, int &changed,
+                            QList<qsizetype> *taken = nullptr);
     // Takes the lock a writer storing into the file at path holds, so that none stores into it
     // while another change of it is made: one that waits for the lock then finds the file as the
     // change leaves it. False when another held it past the wait (held names the holder); a file

@@ -114,7 +114,7 @@ QStringList CQuoteTextFile::TextFolderFiles(const QuoteListFields &list)
 
 QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
                                         const QStringList &folderFiles, const QList<NamedSecurity> &others,
-                                        QStringList *otherLayout)
+                                        QStringList *otherLayout, bool exactCase)
 {
     const QString textFolder = StripTrailingBackslash(list.m_strTextFolder);
     if (textFolder.isEmpty())
@@ -142,7 +142,7 @@ QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QStri
         const QString original = nameBeforeReservedRule(fileName);
         const bool inItsFolder = slash < 0 || original.startsWith(file.left(slash), Qt::CaseInsensitive);
         if (pattern.match(original).hasMatch()) {
-            if (inItsFolder && (exact.match(original).hasMatch() || !namedByAnother(original)))
+            if (inItsFolder && (exact.match(original).hasMatch() || (!exactCase && !namedByAnother(original))))
                 files << textFolder + u'/' + file;
         } else if (otherLayout && earlier.match(original).hasMatch() && QFileInfo(textFolder + u'/' + file).size() > 0) {
             // An empty file holds no quotes of anyone.

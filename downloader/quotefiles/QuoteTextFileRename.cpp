@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,21 +21,13 @@
 
 using namespace TextHelpers;
 
-namespace {
-
-// The security's line keys: what tells one of its days from another.
-QString dayKey(const QString &identity, const QString &date, const QString &time)
-{
-    return identity + QChar(0) + date + QChar(0) + time;
-}
-
-} // namespace
-
 bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renaming> &renamings, QString &fresh,
-                                        int &changed)
+                                        int &changed, QList<qsizetype> *taken)
 {
     fresh.clear();
     changed = 0;
+    if (taken)
+        taken->clear();
     if (!TellsSecuritiesApart())
         return true;
     // Each security found by its identifying text, read out of a line's columns, and then known
@@ -45,11 +36,13 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
     {
         SecurityLines::Matcher before, after;
         QString identityAfter, name, symbolText;
+        qsizetype renaming = -1;
     };
     SecurityLines &layout = lines();
     QList<Sought> sought;
     QHash<QString, qsizetype> byIdentity, byIdentityAfter;
-    for (const Renaming &r : renamings) {
+    for (qsizetype k = 0; k < renamings.size(); ++k) {
+        const Renaming &r = renamings.at(k);
         Sought s;
         const QString before = layout.IdentityOfListed(r.name, r.symbol, r.downloadSymbol);
         s.identityAfter = layout.IdentityOfListed(r.newName, r.newSymbol, r.newDownloadSymbol);
@@ -63,6 +56,7 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
         // Where the lines say whose they are by a text that stays, they only change in place.
         if (s.identityAfter != before)
             byIdentityAfter.insert(s.identityAfter, sought.size());
+        s.renaming = k;
         sought << s;
     }
     if (sought.isEmpty())
@@ -82,16 +76,23 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
         const auto found = byIdentity.constFind(identityOf(line));
         return found != byIdentity.constEnd() && sought.at(*found).before.Matches(line, &fields);
     };
-    // The days each renamed security holds under its new texts already; lines of a security that
-    // moves on itself (a chain or swap of symbols) hold none of them.
-    QSet<QString> daysAfter;
+    // Lines under a renamed security's new texts already are another security's (one removed from
+    // the list only, or listed still): the two would become one, so nothing is written. Lines of
+    // a security that moves on itself (a chain or swap of symbols) are none of them.
+    QList<qsizetype> held;
     for (const QString &keptLine : std::as_const(kept)) {
         if (renamedLine(keptLine))
             continue;
         const auto found = byIdentityAfter.constFind(identityOf(keptLine));
-        if (found != byIdentityAfter.constEnd() && sought.at(*found).after.Matches(keptLine, &fields))
-            daysAfter.insert(dayKey(sought.at(*found).identityAfter, fieldOf(fields, m_format.m_strDate),
-                                    m_format.m_bTime ? fieldOf(fields, m_format.m_strTime) : QString()));
+        if (found != byIdentityAfter.constEnd() && sought.at(*found).after.Matches(keptLine, &fields)
+            && !held.contains(sought.at(*found).renaming))
+            held << sought.at(*found).renaming;
+    }
+    if (!held.isEmpty()) {
+        if (!taken)
+            return false;
+        *taken = held;
+        return true;
     }
     QStringList written;
     written.reserve(kept.size());
@@ -102,10 +103,7 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
         }
         const Sought &s = sought.at(byIdentity.value(identityOf(keptLine)));
         ++changed;
-        const QString day = dayKey(s.identityAfter, fieldOf(fields, m_format.m_strDate),
-                                   m_format.m_bTime ? fieldOf(fields, m_format.m_strTime) : QString());
-        if (!daysAfter.contains(day))
-            written << layout.Renamed(s.before, keptLine, s.name, s.symbolText);
+        written << layout.Renamed(s.before, keptLine, s.name, s.symbolText);
     }
     if (changed == 0)
         return true;

@@ -749,12 +749,18 @@ QList<SecurityRemoval::Security> CDlgSymbolListEditor::savedSecurities() const
     QList<SecurityRemoval::Security> saved;
     for (int i = 0; i < m_table->topLevelItemCount(); ++i)
         saved << savedSecurity(m_table->topLevelItem(i));
-    // One removed is still listed on disk until its data goes.
+    // One removed is still listed on disk until its data goes; a row added since, and removed,
+    // never was.
+    TickhaulApp::CSymbolList onDisk;
+    if (m_pendingRemovals.isEmpty() || m_strCurrentPath.isEmpty() || !onDisk.Read(m_strCurrentPath, true, false))
+        return saved;
     for (const PendingRemoval &removal : m_pendingRemovals) {
         const SecurityRemoval::Security security{removal.row.name, removal.row.symbol, removal.row.downloadSymbol};
-        if (std::none_of(saved.cbegin(), saved.cend(), [&security](const SecurityRemoval::Security &listed) {
-                return sameSecurity(listed, security);
-            }))
+        const auto same = [&security](const SecurityRemoval::Security &listed) { return sameSecurity(listed, security); };
+        bool listedOnDisk = false;
+        for (qsizetype i = 0; i < onDisk.m_arrSymbols.size() && !listedOnDisk; ++i)
+            listedOnDisk = same({onDisk.m_arrNames.value(i), onDisk.m_arrSymbols.value(i), onDisk.m_arrDownloadSymbols.value(i)});
+        if (listedOnDisk && std::none_of(saved.cbegin(), saved.cend(), same))
             saved << security;
     }
     return saved;
@@ -819,7 +825,16 @@ void CDlgSymbolListEditor::OnRemove()
     QStringList dataLines, stayingLines;
     for (const QTreeWidgetItem *item : m_table->selectedItems()) {
         const SecurityRemoval::Security security = savedSecurity(item);
-        const SecurityRemoval::Data data = SecurityRemoval::Find(where, security, format, metaStock, listing);
+        SecurityRemoval::Data data = SecurityRemoval::Find(where, security, format, metaStock, listing);
+        // What the other rows' renames carry away first (a new row that took a renamed row's old
+        // symbol) is not there for Save to delete.
+        const SecurityRemoval::Security shown{item->text(0), item->text(1), item->text(2)};
+        QList<SecurityRemoval::Renamed> renames;
+        for (const SecurityTextRename::Change &pending : std::as_const(m_pendingRenames)) {
+            if (!sameSecurity(pending.to, shown))
+                renames.append({pending.from, pending.to});
+        }
+        SecurityRemoval::LeaveToRenames(data, where, security, renames, format, listing);
         dataLines << SecurityRemoval::DataLine(security.symbol, data);
         stayingLines << SecurityRemoval::StayingLine(security.symbol, data);
     }

@@ -1102,15 +1102,18 @@ TEST_F(CDlgSymbolListEditorTest, RemoveAndSaveOfAWizardsListFindTheDataInTheDefa
 }
 
 // A case of a security "abc" whose files are one per security: its list (list.tkh) and another
-// list of the portfolio (other.tkh) writing to the same text folder, each holding securities named
-// "<symbol> Inc", and files of the folder, each with a line naming it and its last-date file.
+// list (other.tkh) writing to the same text folder, each holding securities named "<symbol> Inc",
+// and files of the folder, each with a line naming it and its last-date file. The other list is
+// one of the open portfolio's, or of another portfolio.
 struct CapitalsCase
 {
     const char *what;
     QStringList listed;
-    QStringList otherList;   // of another list of the portfolio, writing to the same folder
+    QStringList otherList;   // of another list, writing to the same folder
     QStringList files;
-    QStringList own;         // of the files, those that are abc's: its removal or rename takes them
+    QStringList own;         // of the files, those a removal of abc takes, asking first; a rename,
+                             // which asks nothing, takes those of them named in abc's own case
+    bool otherPortfolio = false;
 };
 
 const CapitalsCase capitalsCases[] = {
@@ -1119,6 +1122,8 @@ const CapitalsCase capitalsCases[] = {
     {"ABC in another list of the folder", {u"abc"_qs, u"XYZ"_qs}, {u"ABC"_qs}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {}},
     {"ABC in another list, a file of each", {u"abc"_qs, u"XYZ"_qs}, {u"ABC"_qs}, {u"ABC.TXT"_qs, u"abc.TXT"_qs}, {u"abc.TXT"_qs}},
     {"no other security named so", {u"abc"_qs, u"XYZ"_qs}, {}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {u"ABC.TXT"_qs}},
+    {"abc never stored, ABC with its file in a list of another portfolio", {u"abc"_qs, u"XYZ"_qs}, {u"ABC"_qs},
+     {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {u"ABC.TXT"_qs}, true},
 };
 
 // The case's lists, portfolio (the one the program has open) and files in folder; the text folder.
@@ -1140,9 +1145,15 @@ QString writeCapitalsCase(const QString &folder, const CapitalsCase &c)
     EXPECT_TRUE(list.Write(folder + u"/other.tkh"_qs));
     QFile portfolio(folder + u"/main.pfl"_qs);
     EXPECT_TRUE(portfolio.open(QIODevice::WriteOnly));
-    portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + folder.toUtf8() + "/list.tkh;List\r\n\t1;"
-                    + folder.toUtf8() + "/other.tkh;Other\r\n");
+    portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + folder.toUtf8() + "/list.tkh;List\r\n");
+    if (!c.otherPortfolio)
+        portfolio.write(QByteArray("\t1;") + folder.toUtf8() + "/other.tkh;Other\r\n");
     portfolio.close();
+    if (c.otherPortfolio) {
+        QFile elsewhere(folder + u"/elsewhere.pfl"_qs);
+        EXPECT_TRUE(elsewhere.open(QIODevice::WriteOnly));
+        elsewhere.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + folder.toUtf8() + "/other.tkh;Other\r\n");
+    }
     TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, folder + u"/main.pfl"_qs);
     for (const QString &name : c.files) {
         QFile stored(ascii + u'/' + name);
@@ -1204,9 +1215,10 @@ TEST_F(CDlgSymbolListEditorTest, RemoveTakesAFileNamedInOtherCapitalsOnlyWhenNoO
     }
 }
 
-// A rename keeps the same rule: Modify "abc" to "xyz" and Save takes abc's own files and their
-// last dates to xyz's names, and leaves ABC.TXT, with its last date, to ABC wherever ABC is listed
-// in a list writing to the folder; where both files are there, xyz.TXT is not "taken".
+// A rename, which asks nothing, takes only what is surely abc's: Modify "abc" to "xyz" and Save
+// takes abc.TXT and its last date to xyz's names, and leaves ABC.TXT, with its last date, as it
+// is: it may be the file of an ABC of a list the editor does not know of (of another portfolio),
+// and a never stored abc moves nothing. Where both files are there, xyz.TXT is not "taken".
 TEST_F(CDlgSymbolListEditorTest, RenameTakesAFileNamedInOtherCapitalsOnlyWhenNoOtherSecurityHasThatName)
 {
     downloadTextFilesOnly(SharedTextFiles::Format(u"<SYMBOL>.txt"_qs));
@@ -1218,6 +1230,8 @@ TEST_F(CDlgSymbolListEditorTest, RenameTakesAFileNamedInOtherCapitalsOnlyWhenNoO
         const QString ascii = writeCapitalsCase(folder, c);
         QMap<QString, QByteArray> expected = filesOf(ascii);
         for (const QString &name : c.own) {
+            if (!name.startsWith(u"abc."_qs))
+                continue;
             expected[u"xyz.TXT"_qs] = expected.take(name);
             expected[u"tk_ld/xyz.TXT.ld"_qs] = expected.take(u"tk_ld/"_qs + name + u".ld"_qs);
         }

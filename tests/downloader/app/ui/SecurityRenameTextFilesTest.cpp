@@ -824,6 +824,127 @@ TEST_F(SecurityRenameTextFilesTest, AChainOrSwapOfSymbolsSavesInBothFormats)
     }
 }
 
+// A name is taken while any data holds it: CHRL removed from the list only keeps its days (and its
+// MetaStock records), and ALPH then renamed to CHRL (or Alpha Inc to Charlie Ltd, where the lines
+// say whose they are by the name) is refused, naming the text file that holds them, in a file of
+// its own, of every day, of all and of the list, with MetaStock off and on. The list, every text
+// file and the MetaStock folder stay as they were, and CHRL's days are still CHRL's.
+TEST_F(SecurityRenameTextFilesTest, ARenameOntoTheNameOfARemovedSecuritysDataIsRefused)
+{
+    int index = 0;
+    for (const Rename kind : {Rename::EditorSymbol, Rename::EditorName}) {
+        for (const char *nameTemplate : {"own", "<DATE>.txt", "ALL.txt", "<DLLIST>.txt"}) {
+            for (const bool metaStockOn : {false, true}) {
+                const CTextFormat format = formatOf(kind, QString::fromLatin1(nameTemplate));
+                SCOPED_TRACE(std::string(describe(kind)) + ", " + format.m_strFileName.toStdString()
+                             + (metaStockOn ? ", MetaStock on" : ", MetaStock off"));
+                TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, metaStockOn ? 1 : 0);
+                prepare(env.path() + u"/taken %1"_qs.arg(++index), format);
+                EXPECT_EQ(store(format, 1).size(), 0);
+                if (metaStockOn)
+                    storeInMetaStock();
+                const QMap<QString, QStringList> before = stored();
+                ASSERT_EQ(before, expected(format, listed, 1));
+
+                const bool bySymbol = kind == Rename::EditorSymbol;
+                const QString newText = bySymbol ? u"CHRL"_qs : u"Charlie Ltd"_qs;
+                const QStringList said = inEditor(u"CHRL"_qs, [&](CDlgSymbolListEditor &editor) {
+                    ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(buttonOf(&editor, u"&Remove"_qs)),
+                                                   u"Remove securities only from symbol list"_qs));
+                    ASSERT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+                    modifyRow(editor, 0, bySymbol ? QString() : newText, bySymbol ? newText : QString());
+                    EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+                });
+                const QList<Security> kept{listed.at(0), listed.at(1)};
+                ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+                EXPECT_EQ(said.at(0), listPath + u" successfully saved!"_qs);
+                const QString heldIn = QString::fromLatin1(nameTemplate) == u"own"
+                                           ? text + u'/' + newText + u".TXT"_qs
+                                           : text + u'/' + expected(format, {listed.at(2)}, 1).firstKey();
+                EXPECT_TRUE(said.at(1).startsWith(listPath + u" was not saved: it and the text files of ALPH stay as they were. "_qs
+                                                  + (bySymbol ? u"ALPH cannot take the symbol CHRL: "_qs
+                                                              : u"Alpha Inc cannot take the name Charlie Ltd: "_qs)))
+                    << said.at(1).toStdString();
+                EXPECT_TRUE(said.at(1).contains(heldIn)) << said.at(1).toStdString();
+                EXPECT_TRUE(said.at(1).contains(u" the quotes of "_qs + newText + u'.')) << said.at(1).toStdString();
+                EXPECT_EQ(texts(securities()), texts(kept));
+                EXPECT_EQ(stored(), before);
+                EXPECT_EQ(inMetaStock(), metaStockOn ? metaStockBefore : QStringList{u"(not opened)"_qs});
+                EXPECT_EQ(store(format, 2).size(), 0);
+                QMap<QString, QStringList> now = expected(format, kept, 2);
+                const QMap<QString, QStringList> charlie = expected(format, {listed.at(2)}, 1);
+                for (auto file = charlie.cbegin(); file != charlie.cend(); ++file) {
+                    now[file.key()] << file.value();
+                    now[file.key()].sort();
+                }
+                EXPECT_EQ(stored(), now);
+            }
+        }
+    }
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+}
+
+// The removal's question names what Save will delete. After Modify of ALPH to XRAY, a new row that
+// takes the symbol ALPH and is removed before Save has no data: the rename carries Alpha's records
+// and text to XRAY first, so nothing is named and nothing deleted, in a file of its own and one of
+// all. A removal through a link names the file the link names, which goes, and the link, which
+// stays for the next download.
+TEST_F(SecurityRenameTextFilesTest, TheRemovalQuestionNamesWhatSaveDeletes)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 1);
+    int index = 0;
+    for (const char *nameTemplate : {"own", "ALL.txt"}) {
+        const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
+        SCOPED_TRACE(format.m_strFileName.toStdString());
+        prepare(env.path() + u"/asked %1"_qs.arg(++index), format);
+        EXPECT_EQ(store(format, 1).size(), 0);
+        storeInMetaStock();
+        const QStringList said = inEditor(u"ALPH"_qs, [](CDlgSymbolListEditor &editor) {
+            modifySelected(editor, QString(), u"XRAY"_qs);
+            whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *add) {
+                userRetype(add->nameEdit(), u"Another Alpha"_qs);
+                userRetype(add->symbolEdit(), u"ALPH"_qs);
+                userRetype(add->downloadSymbolEdit(), u"ALPH"_qs);
+                EXPECT_TRUE(userClick(add, u"&Add"_qs));
+            });
+            EXPECT_TRUE(userClick(&editor, u"&Add"_qs));
+            ASSERT_EQ(editor.table()->topLevelItemCount(), 4);
+            const QTreeWidgetItem *added = editor.table()->topLevelItem(3);
+            QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(added).center());
+            EXPECT_TRUE(userClick(&editor, u"&Remove"_qs));
+            EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+        });
+        EXPECT_EQ(said, QStringList{listPath + u" successfully saved!"_qs});
+        const QList<Security> now{{u"Alpha Inc"_qs, u"XRAY"_qs, u"ALPH"_qs}, listed.at(1), listed.at(2)};
+        EXPECT_EQ(texts(securities()), texts(now));
+        EXPECT_EQ(inMetaStock(), (QStringList{u"Alpha Inc / XRAY"_qs, u"Bravo Corp / BRVO"_qs, u"Charlie Ltd / CHRL"_qs}));
+        EXPECT_EQ(stored(), expected(format, now, 1));
+    }
+
+    const CTextFormat format = formatOf(Rename::EditorSymbol, u"own"_qs);
+    prepare(env.path() + u"/through a link"_qs, format);
+    EXPECT_EQ(store(format, 1).size(), 0);
+    storeInMetaStock();
+    const QString far = root + u"/far"_qs;
+    QDir().mkpath(far);
+    const QString link = text + u"/BRVO.TXT"_qs;
+    ASSERT_TRUE(QFile::rename(link, far + u"/BRVO.TXT"_qs));
+    ASSERT_TRUE(QFile::link(u"../far/BRVO.TXT"_qs, link));
+    const QStringList said = inEditor(u"BRVO"_qs, [](CDlgSymbolListEditor &editor) {
+        EXPECT_TRUE(userClick(&editor, u"&Remove"_qs));
+        EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+    });
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said.at(0), u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
+                          "Saving the symbol list deletes:\nBRVO: its records in the MetaStock folder "_qs
+                              + metaStock() + u"; its text file "_qs + far + u"/BRVO.TXT (through the link "_qs + link
+                              + u", which stays for the next download to write through)"_qs);
+    EXPECT_EQ(said.at(1), listPath + u" successfully saved!"_qs);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFile::exists(far + u"/BRVO.TXT"_qs));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+}
+
 // A text file that is a symbolic link to a file elsewhere is written through: storing the same
 // days again, a rename in the editor and a removal in the errors window change the file the link
 // names and keep the link, for a security's own file, a file of all securities and a text folder
@@ -917,9 +1038,10 @@ TEST_F(SecurityRenameTextFilesTest, ANameWhoseLinkedFileARemovalDeletedIsStoredA
 
         const QStringList removed = removeInErrorsWindow(u"BRVO"_qs);
         EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
-        // Of its own file the question says that the link stays.
+        // Of its own file the question names the file the link names, which goes, and the link, which stays.
         const bool own = c.file == u"BRVO.TXT";
-        EXPECT_EQ(removed.filter(u"the link "_qs + link + u" names; the link stays"_qs).size(), own ? 1 : 0)
+        EXPECT_EQ(removed.filter(u"its text file "_qs + target + u" (through the link "_qs + link + u", which stays"_qs).size(),
+                  own ? 1 : 0)
             << removed.join(u'\n').toStdString();
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_FALSE(QFile::exists(target));
