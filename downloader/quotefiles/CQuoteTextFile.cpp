@@ -1674,11 +1674,6 @@ bool CQuoteTextFile::newToFolder(bool made, const QString &spanFile, QString &fa
     return fresh && failure.isEmpty();
 }
 
-bool CQuoteTextFile::NeverStoredBeside(const QString &spanFile)
-{
-    return keepsEverySpan(spanFile) && !spanWasKept(spanFile);
-}
-
 bool CQuoteTextFile::keepsEverySpan(const QString &spanFile)
 {
     return QFileInfo::exists(QFileInfo(spanFile).path() + u'/' + spansKeptMark);

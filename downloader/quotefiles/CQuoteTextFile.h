@@ -38,6 +38,8 @@ class SecurityLines;
 // A file several securities share (one per day, one for all, one per list) holds each
 // security's date (and time) once, its line found by SecurityLines; a record of a security whose
 // lines cannot be told from another's (m_alikeIdentities) is added, never put in another's place.
+// What each security holds in such a file is read from the file itself, through its index
+// (TextFileIndex), a cache checked against the file before it is used.
 class CQuoteTextFile
 {
 public:
@@ -117,9 +119,6 @@ public:
     // The index of the file several securities share at path: the kept one where it describes
     // the file, else read from the file and kept anew.
     void LoadIndex(TextFileIndex &index, const QString &path);
-    // Whether the security of the span file has nothing in the files beside it: its folder kept a
-    // span for every security stored there, and it never had one.
-    static bool NeverStoredBeside(const QString &spanFile);
     // The files of one day each the layout names as it names path, the file of date: each with
     // its day, in the folder of path.
     static QList<std::pair<int, QString>> DayFilesLike(const QString &path, int date);
