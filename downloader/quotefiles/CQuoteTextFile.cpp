@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/SecurityLines.h"
+#include "downloader/quotefiles/SideFiles.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/AnsiText.h"
@@ -587,7 +588,7 @@ bool CQuoteTextFile::makeFolder(const QString &folder)
         return QFileInfo(folder).isDir();
     // Unmarked, the folder is taken for one written before spans were kept: its spans are
     // rebuilt from the files, which costs reading, never a day.
-    const QString failure = FileWrites::WriteSideFile(folder + u'/' + spansKeptMark, QByteArray());
+    const QString failure = SideFiles::Write(folder + u'/' + spansKeptMark, QByteArray());
     if (!failure.isEmpty()) {
         m_writeFailed = true;
         if (m_writeFailure.isEmpty())
@@ -1683,7 +1684,7 @@ QString CQuoteTextFile::markSpanKept(const QString &spanFile)
 {
     if (QFileInfo::exists(markOf(spanFile)))
         return {};
-    return FileWrites::WriteSideFile(markOf(spanFile), QByteArray());
+    return SideFiles::Write(markOf(spanFile), QByteArray());
 }
 
 void CQuoteTextFile::ForgetSpanMark(const QString &spanFile)

@@ -1,5 +1,7 @@
 #include "downloader/quotefiles/TextFileIndex.h"
 
+#include "downloader/quotefiles/SideFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -147,7 +149,7 @@ QString TextFileIndex::Save()
     for (auto at = m_spans.cbegin(); at != m_spans.cend(); ++at)
         text += QByteArray::number(at->first) + ' ' + QByteArray::number(at->second) + ' ' + at.key().toUtf8().toPercentEncoding() + '\n';
     // Not waited onto the disk: an index lost with the machine is read again from the file.
-    const QString failure = FileWrites::WriteSideFile(indexFile, text, false);
+    const QString failure = SideFiles::Write(indexFile, text, false);
     m_changed = false;
     if (failure.isEmpty()) {
         m_basis = data;

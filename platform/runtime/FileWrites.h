@@ -55,11 +55,6 @@ QString ReplacementName(const QString &path, int slot);
 // so that a writer stopped at any moment leaves a file that ReplacementsOf finds as it finds a
 // slot's. The name made; empty when none could be made.
 QString CreateReplacement(const QString &path, int slot);
-// A small file kept beside the quote files (a last date, a mark, an index) written whole: its
-// folder made where missing, the bytes weighed by Allowed and written to a new file beside it
-// (through a link, beside the file the link names) that takes its place, waited onto the disk
-// when onDisk says so. Empty when written; else the file and why it could not be.
-QString WriteSideFile(const QString &path, const QByteArray &bytes, bool onDisk = true);
 // Whether a file's name (without its folder) has that form: such a file is no file of the
 // user's, but one a writer is writing or one left by a writer that stopped, or the list of them.
 bool IsReplacementName(const QString &fileName);
