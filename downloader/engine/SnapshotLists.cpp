@@ -65,22 +65,62 @@ QHash<QString, int> metaStockLastDays(const QuoteListFields &list, const CString
     return days;
 }
 
-// The day of the newest file of one day that holds a line of the security, of those the layout
-// names like path (the file of today); 0 where none of the latest does.
-int newestDayHolding(CQuoteTextFile &textFile, const QString &path, int today, const QString &name,
-                     const QString &symbol, const QString &downloadSymbol)
+// The day through which the security's own lines are stored in the files several securities
+// share (the file at path, or the files of one day each named like it): the last day its lines
+// hold, as each file's index tells; or, where days of it are marked as being stored there, the
+// day before the first of them. 0 where it has no line there and none is being stored.
+class OwnRecords
 {
-    // A security the latest months do not hold is taken for one never stored.
-    constexpr qsizetype searchedFiles = 62;
-    QList<std::pair<int, QString>> files = CQuoteTextFile::DayFilesLike(path, today);
-    std::sort(files.begin(), files.end(), std::greater<>());
-    for (const auto &[day, file] : files.first(std::min(files.size(), searchedFiles))) {
-        // A file whose lines cannot be told apart may hold it.
-        if (textFile.CountSecurityRows(file, name, symbol, downloadSymbol) != 0)
-            return day;
+public:
+    explicit OwnRecords(CQuoteTextFile &textFile, int today) : m_textFile(textFile), m_today(today) {}
+
+    int StoredThrough(const QString &path, const QString &name, const QString &symbolText)
+    {
+        const QString key = m_textFile.IndexKeyOf(name, symbolText);
+        int through = 0;
+        if (m_textFile.PathHasDate()) {
+            for (const auto &[day, file] : dayFiles(path)) {
+                if (indexOf(file).SpanOf(key)) {
+                    through = day;
+                    break;
+                }
+            }
+        } else if (const std::optional<TextFileIndex::Span> span = indexOf(path).SpanOf(key)) {
+            // A file that cannot be read tells no day.
+            if (span->second / 1000000 <= 99991231)
+                through = int(span->second / 1000000);
+        }
+        const int marked = CQuoteTextFile::BeingStoredBefore(
+            CQuoteTextFile::DaySpanFileOf(QFileInfo(path).path(), name, symbolText));
+        if (marked > 0)
+            through = through == 0 ? marked : std::min(through, marked);
+        return through;
     }
-    return 0;
-}
+
+private:
+    TextFileIndex &indexOf(const QString &file)
+    {
+        auto [at, added] = m_indexes.try_emplace(file);
+        if (added)
+            m_textFile.LoadIndex(at->second, file);
+        return at->second;
+    }
+    // The files of one day each named like path, newest first.
+    const QList<std::pair<int, QString>> &dayFiles(const QString &path)
+    {
+        auto [at, added] = m_dayFiles.try_emplace(QFileInfo(path).path());
+        if (added) {
+            at->second = CQuoteTextFile::DayFilesLike(path, m_today);
+            std::sort(at->second.begin(), at->second.end(), std::greater<>());
+        }
+        return at->second;
+    }
+
+    CQuoteTextFile &m_textFile;
+    const int m_today;
+    std::map<QString, TextFileIndex> m_indexes;
+    std::map<QString, QList<std::pair<int, QString>>> m_dayFiles;
+};
 
 } // namespace
 
@@ -140,19 +180,12 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
     CQuoteTextFile textFile(run.m_textFile.m_format);
     const bool ownFiles = textFile.NameHoldsSecurity() && !textFile.PathHasDate();
     const QString today = TextHelpers::TodayText();
-    // The securities without a span in each file several share, looked for in it all at once.
-    struct Unspanned
-    {
-        QList<CQuoteTextFile::NamedSecurity> securities;
-        QStringList downloadSymbols;
-        QList<int> entries;
-    };
     const auto takeOwn = [&](int i, int day) {
         take(day);
         if (day <= 0)
             recorded[size_t(i)] = 0;
     };
-    std::map<QString, Unspanned> unspanned;
+    OwnRecords own(textFile, TextHelpers::TextToInt(today));
     for (int i = 0; i < symbols.GetSize(); ++i) {
         const QString name = symbolList.m_names.GetAtOr(i, QString()).left(SecurityLines::StoredNameLength);
         const QString symbol = symbols.at(i).left(SecurityLines::StoredSymbolLength);
@@ -163,33 +196,8 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
             takeOwn(i, TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
             continue;
         }
-        // Files several securities share, or files of one day each: the span kept of the
-        // security's stored days; where none is kept, the files it is found in.
-        const QString spanFile = CQuoteTextFile::DaySpanFileOf(QFileInfo(path).path(), name, symbol + u'|' + downloadSymbol);
-        const int kept = CQuoteTextFile::StoredThrough(spanFile);
-        if (kept > 0) {
-            take(kept);
-        } else if (CQuoteTextFile::NeverStoredBeside(spanFile)) {
-            // Nothing of it stored here: no file of the folder is read for it.
-            recorded[size_t(i)] = 0;
-            continue;
-        } else if (textFile.PathHasDate()) {
-            takeOwn(i, newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
-        } else {
-            Unspanned &file = unspanned[path];
-            file.securities.append({name, symbol});
-            file.downloadSymbols.append(downloadSymbol);
-            file.entries.append(i);
-        }
-    }
-    for (const auto &[path, file] : unspanned) {
-        if (textFile.HoldsSecurityRows(path, file.securities, file.downloadSymbols)) {
-            QString ignored;
-            take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
-        } else {
-            for (const int i : file.entries)
-                recorded[size_t(i)] = 0;
-        }
+        // Files several securities share, or files of one day each: the security's own lines.
+        takeOwn(i, own.StoredThrough(path, name, symbol + u'|' + downloadSymbol));
     }
     return result();
 }

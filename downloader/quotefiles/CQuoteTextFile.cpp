@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/SecurityLines.h"
+#include "downloader/quotefiles/SideFiles.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/AnsiText.h"
@@ -72,13 +73,6 @@ std::optional<std::pair<int64_t, int64_t>> spanOfText(const QByteArray &bytes)
     if (!first || !last)
         return std::nullopt;
     return read;
-}
-
-// Where the span of the lines a file was found holding is noted: beside its last-date file.
-QString foundNoteOf(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.path() + u'/' + lastDateFolder + u'/' + info.fileName() + QStringLiteral(".found");
 }
 
 // The three numbers of a last-date file (date, time, line length); false when it cannot be read.
@@ -587,7 +581,7 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
     return true;
 }
 
-bool CQuoteTextFile::makeFolder(const QString &folder) const
+bool CQuoteTextFile::makeFolder(const QString &folder)
 {
     const QFileInfo info(folder);
     if (info.isDir())
@@ -598,7 +592,14 @@ bool CQuoteTextFile::makeFolder(const QString &folder) const
     // from the first: it is marked so. Where another writer made it meanwhile, that one marks it.
     if (!QDir().mkpath(info.path()) || !QDir().mkdir(folder))
         return QFileInfo(folder).isDir();
-    QFile(folder + u'/' + spansKeptMark).open(QIODevice::WriteOnly);
+    // Unmarked, the folder is taken for one written before spans were kept: its spans are
+    // rebuilt from the files, which costs reading, never a day.
+    const QString failure = SideFiles::Write(folder + u'/' + spansKeptMark, QByteArray());
+    if (!failure.isEmpty()) {
+        m_writeFailed = true;
+        if (m_writeFailure.isEmpty())
+            m_writeFailure = failure;
+    }
     return true;
 }
 
@@ -688,7 +689,8 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     }
     m_ownFile = false;
     m_utf8 = m_file.peek(utf8Mark.size()) == utf8Mark;
-    return true;
+    mendTornLine(created);
+    return !m_writeFailed;
 }
 
 // A writer stopped after its appends, before it stored their last date, leaves the file ahead of
@@ -736,28 +738,127 @@ bool CQuoteTextFile::readLastDateFile()
     return false;
 }
 
-// A file several securities share whose last-date file is missing (its "tk_ld" folder deleted,
-// or the file brought from elsewhere) holds lines no span of the folder tells of: the span of
-// their dates is noted beside it for good, before anything is added, and a record within it is
-// looked for in the file. A file noted so keeps its note however often it is written again.
-void CQuoteTextFile::noteFoundLines(bool created, bool lastDateRead)
+QByteArray CQuoteTextFile::indexLayout()
 {
-    m_foundSpan = {0, -1};
-    if (!recordsAreLookedFor())
+    const CTextFormat &f = m_format;
+    return (QString::number(lines().TellsApart() ? lines().IdentityColumn() : 0) + QChar(0) + f.m_strDate + QChar(0)
+            + f.m_strDateFormat + QChar(0) + f.GetSeparator() + QChar(0) + f.m_strStartLine + QChar(0) + f.m_strEndLine)
+        .toUtf8();
+}
+
+QString CQuoteTextFile::IndexKeyOf(const QString &name, const QString &symbolText)
+{
+    return lines().TellsApart() ? lines().IdentityOf(name, symbolText) : QString();
+}
+
+std::optional<TextFileIndex::Spans> CQuoteTextFile::spansOfFile(const QString &path)
+{
+    const CTextFormat &f = m_format;
+    {
+        const QMutexLocker locker(&readHookMutex);
+        if (readHook)
+            readHook(path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    const bool utf8 = bytes.startsWith(utf8Mark);
+    qsizetype startLines = 0;
+    if (!f.m_strStartLine.isEmpty()) {
+        CStringArrayEx pieces;
+        SplitText(f.m_strStartLine, pieces, QStringLiteral("\\L"));
+        startLines = pieces.size();
+    }
+    const bool told = lines().TellsApart();
+    const int identityColumn = lines().IdentityColumn();
+    TextFileIndex::Spans spans;
+    const QList<QByteArray> fileLines = bytes.split('\n');
+    for (qsizetype i = startLines; i < fileLines.size(); ++i) {
+        QByteArray line = fileLines.at(i);
+        // A last line without its line break is no whole record: it holds no day.
+        if (i + 1 == fileLines.size())
+            break;
+        while (line.endsWith('\r'))
+            line.chop(1);
+        const QString text = decodeLine(line, utf8);
+        if (text.isEmpty() || text == f.m_strEndLine)
+            continue;
+        const QStringList fields = lines().Fields(text);
+        const QString key = told ? fields.value(identityColumn - 1) : QString();
+        // A date that does not read may be any day.
+        const std::pair<int64_t, int64_t> day
+            = dayOfFields(fields).value_or(std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()});
+        auto at = spans.find(key);
+        if (at == spans.end())
+            spans.insert(key, day);
+        else
+            *at = widened(*at, day.first, day.second);
+    }
+    return spans;
+}
+
+void CQuoteTextFile::LoadIndex(TextFileIndex &index, const QString &path)
+{
+    index.Load(path, indexLayout(), [this, &path] { return spansOfFile(path); });
+    // Read from the file, the index is kept for the next look.
+    if (index.WasRead())
+        index.Save();
+}
+
+void CQuoteTextFile::saveIndex()
+{
+    if (!recordsAreLookedFor() || m_index.DataFile() != m_strPath)
         return;
-    const QString note = foundNoteOf(m_strPath);
-    if (lastDateRead || created) {
-        QFile file(note);
-        if (!file.open(QIODevice::ReadOnly))
+    const QString failure = m_index.Save();
+    if (!failure.isEmpty()) {
+        m_writeFailed = true;
+        if (m_writeFailure.isEmpty())
+            m_writeFailure = failure;
+    }
+}
+
+void CQuoteTextFile::loadOpenIndex()
+{
+    if (recordsAreLookedFor())
+        m_index.Load(m_strPath, indexLayout(), [this] { return spansOfFile(m_strPath); });
+}
+
+void CQuoteTextFile::mendTornLine(bool &created)
+{
+    const qint64 size = m_file.size();
+    if (size <= 0)
+        return;
+    constexpr qint64 tailBytes = 4096;
+    qint64 from = size;
+    qint64 cut = -1;
+    // Back to the last line break, however long the torn line is.
+    while (from > 0 && cut < 0) {
+        from = std::max<qint64>(0, from - tailBytes);
+        if (!m_file.seek(from))
             return;
-        // A note that does not read whole says nothing of the lines: every record is looked for.
-        m_foundSpan = spanOfText(file.read(64)).value_or(std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()});
+        const QByteArray tail = m_file.read(size - from);
+        if (from + tail.size() == size && tail.endsWith('\n'))
+            return;
+        const qsizetype at = tail.lastIndexOf('\n');
+        if (at >= 0)
+            cut = from + at + 1;
+    }
+    if (cut < 0)
+        cut = 0;
+    // A file that is only its byte-order mark is whole.
+    if (cut == 0 && size == utf8Mark.size() && m_utf8)
+        return;
+    if (!m_file.resize(cut)) {
+        failWrite(m_file.fileName(), m_file.errorString());
         return;
     }
-    m_foundSpan = datesInFile();
-    if (m_foundSpan.first <= m_foundSpan.second && !writeDaySpan(note, m_foundSpan)) {
-        // Unnoted, the lines would be taken for none once the last date is stored: it is not.
-        failWrite(note);
+    m_file.seek(cut);
+    if (cut == 0) {
+        created = true;
+        m_utf8 = false;
     }
 }
 
@@ -874,9 +975,11 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
     }
     m_file.seek(m_file.size());
     // A file replaced starts without records; its last date is stored when it takes the place.
-    m_foundSpan = {0, -1};
-    if (!replace) {
-        noteFoundLines(created, readLastDateFile());
+    if (replace) {
+        m_index.Forget();
+    } else {
+        readLastDateFile();
+        loadOpenIndex();
         catchUpLastDate();
     }
     return true;
@@ -896,7 +999,8 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
     if (created)
         writeStartLines(m_format.m_strStartLine);
     m_file.seek(m_file.size());
-    noteFoundLines(created, readLastDateFile());
+    readLastDateFile();
+    loadOpenIndex();
     catchUpLastDate();
     return true;
 }
@@ -913,7 +1017,8 @@ void CQuoteTextFile::startReplacement(const QString &path)
     m_strPath = path;
     m_bGathering = false;
     m_bOthersOnly = false;
-    m_foundSpan = {0, -1};
+    // The file is written anew: what it holds is read again once it is.
+    m_index.Forget();
     m_lastDateOnDisk.reset();
     m_knownDates.readThisOpening = false;
     m_writtenDays = {0, -1};
@@ -1007,6 +1112,8 @@ void CQuoteTextFile::finishReplacement()
         failWrite(m_strPath);
         if (!gathering)
             removeMadeFile();
+    } else if (!m_writeFailed) {
+        saveIndex();
     }
     m_bMadeFile = false;
     m_lock.Close();
@@ -1161,6 +1268,7 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
             return false;
         writeText(text);
         noteAppendedRow(line, fields, name, symbol);
+        m_index.Take(IndexKeyOf(name, symbol), day);
         return true;
     }
     if (!stepBackOverEndLine(text))
@@ -1432,7 +1540,9 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
         failWrite(spanFile);
         return false;
     }
-    if (!within && (stamp < m_foundSpan.first || stamp > m_foundSpan.second))
+    // Outside the spans, a record is looked for only where the file's index says the security's
+    // lines may hold its day: the file is the record of what is stored.
+    if (!within && !m_index.MayHold(IndexKeyOf(name, symbol), stamp))
         return true;
     // A file that holds no line of the security any more takes its records as they come.
     if (m_bOthersOnly)
@@ -1506,6 +1616,17 @@ int CQuoteTextFile::StoredThrough(const QString &spanFile)
     return day > 0 && day <= 99991231 ? int(day) : 0;
 }
 
+int CQuoteTextFile::BeingStoredBefore(const QString &spanFile)
+{
+    const std::optional<SpanMarks> marks = readSpanMarks(spanFile);
+    if (!marks || marks->pending.first > marks->pending.second)
+        return 0;
+    CDate before(QString::number(marks->pending.first / 1000000));
+    before.SubtractDays(1);
+    const int day = before.ToInt();
+    return day > 0 && day <= 99991231 ? day : 0;
+}
+
 // A span that cannot be read is made again from the files the layout writes in the folder: the
 // dates of the files of one day each, or of the lines of the file written, where the name holds
 // no date. Wider than what the security stored, never narrower.
@@ -1551,18 +1672,13 @@ std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int
     return span;
 }
 
-bool CQuoteTextFile::newToFolder(bool made, const QString &spanFile)
+bool CQuoteTextFile::newToFolder(bool made, const QString &spanFile, QString &failure)
 {
     // Made just now where spans were always kept, of a security that never had one there (the file
-    // made is no span yet): none of its records is looked for, and no file of the folder read for it.
+    // made is no span yet): no file of the folder is read to rebuild its span.
     const bool fresh = made && keepsEverySpan(spanFile) && !QFileInfo::exists(markOf(spanFile));
-    markSpanKept(spanFile);
-    return fresh;
-}
-
-bool CQuoteTextFile::NeverStoredBeside(const QString &spanFile)
-{
-    return keepsEverySpan(spanFile) && !spanWasKept(spanFile);
+    failure = markSpanKept(spanFile);
+    return fresh && failure.isEmpty();
 }
 
 bool CQuoteTextFile::keepsEverySpan(const QString &spanFile)
@@ -1570,9 +1686,11 @@ bool CQuoteTextFile::keepsEverySpan(const QString &spanFile)
     return QFileInfo::exists(QFileInfo(spanFile).path() + u'/' + spansKeptMark);
 }
 
-void CQuoteTextFile::markSpanKept(const QString &spanFile)
+QString CQuoteTextFile::markSpanKept(const QString &spanFile)
 {
-    QFile(markOf(spanFile)).open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (QFileInfo::exists(markOf(spanFile)))
+        return {};
+    return SideFiles::Write(markOf(spanFile), QByteArray());
 }
 
 void CQuoteTextFile::ForgetSpanMark(const QString &spanFile)
@@ -1626,7 +1744,14 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
         return false;
     }
     const std::optional<SpanMarks> read = readSpanMarks(held.lock);
-    if (!read && newToFolder(made, spanFile)) {
+    QString markFailure;
+    const bool fresh = !read && newToFolder(made, spanFile, markFailure);
+    if (!markFailure.isEmpty()) {
+        // Stored one by one, each record then tells the failure.
+        m_held.erase(at);
+        return false;
+    }
+    if (fresh) {
         // The span is written once, as the records are stored: where the writer stops before, the
         // empty span file and the mark beside it have the next writer look for its days.
         held.fresh = true;
@@ -1731,7 +1856,12 @@ bool CQuoteTextFile::widenDaySpan(const QString &spanFile, int64_t stamp, bool &
     if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, true, &made))
         return false;
     const std::optional<SpanMarks> read = readSpanMarks(lock);
-    const bool fresh = !read && newToFolder(made, spanFile);
+    QString markFailure;
+    const bool fresh = !read && newToFolder(made, spanFile, markFailure);
+    if (!markFailure.isEmpty()) {
+        failWrite(markOf(spanFile), markFailure.section(QStringLiteral(": "), -1));
+        return false;
+    }
     SpanMarks wider = read.value_or(
         SpanMarks{fresh ? std::pair<int64_t, int64_t>{0, -1} : rebuiltSpan(m_strPath, int(stamp / 1000000)), {0, -1}});
     const std::pair<int64_t, int64_t> hull = wider.Hull();
@@ -1797,6 +1927,8 @@ bool CQuoteTextFile::Finish(bool saveState)
         removeMadeFile();
     }
     m_bMadeFile = false;
+    if (!m_writeFailed && !m_bFailed)
+        saveIndex();
     // The spans claim the records only now that the file and its last date are written: a
     // failure of either leaves them marked as being stored, as the file removed leaves them.
     noteStored(!m_writeFailed && !m_bFailed);

@@ -2,6 +2,7 @@
 
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/QuoteListFields.h"
+#include "downloader/quotefiles/TextFileIndex.h"
 #include "platform/metastock/MetaStockFile.h"
 
 #include <QFile>
@@ -37,6 +38,8 @@ class SecurityLines;
 // A file several securities share (one per day, one for all, one per list) holds each
 // security's date (and time) once, its line found by SecurityLines; a record of a security whose
 // lines cannot be told from another's (m_alikeIdentities) is added, never put in another's place.
+// What each security holds in such a file is read from the file itself, through its index
+// (TextFileIndex), a cache checked against the file before it is used.
 class CQuoteTextFile
 {
 public:
@@ -107,9 +110,16 @@ public:
     // its span, or the day before records still being stored (which may be missing from the
     // files) began. 0 where no span is kept there or it does not read.
     static int StoredThrough(const QString &spanFile);
-    // Whether the security of the span file has nothing in the files beside it: its folder kept a
-    // span for every security stored there, and it never had one.
-    static bool NeverStoredBeside(const QString &spanFile);
+    // The day before the first of the security's records a writer marked in the span file as being
+    // stored (a writer stopped, or a write that failed, leaves them marked); 0 where none is.
+    static int BeingStoredBefore(const QString &spanFile);
+    // What tells the security's lines apart in a file several securities share (its symbol, or its
+    // name where the layout writes no symbol; empty where lines cannot be told apart), as the
+    // file's index keys it; symbolText as WriteRecord takes it.
+    QString IndexKeyOf(const QString &name, const QString &symbolText);
+    // The index of the file several securities share at path: the kept one where it describes
+    // the file, else read from the file and kept anew.
+    void LoadIndex(TextFileIndex &index, const QString &path);
     // The files of one day each the layout names as it names path, the file of date: each with
     // its day, in the folder of path.
     static QList<std::pair<int, QString>> DayFilesLike(const QString &path, int date);
@@ -329,24 +339,36 @@ private:
     std::pair<int64_t, int64_t> rebuiltSpan(const QString &path, int date);
     // Marks beside the span file that the security has a span there, before its first records (or
     // lines renamed to it) are in the files: where it is missing later, its days are looked for.
-    static void markSpanKept(const QString &spanFile);
+    // Empty when marked, else the mark and why it could not be written.
+    static QString markSpanKept(const QString &spanFile);
     // Whether the span file is there or was (its mark stays).
     static bool spanWasKept(const QString &spanFile);
     // Whether the span file's folder was marked at its making as keeping every security's span.
     static bool keepsEverySpan(const QString &spanFile);
     // Whether the security of a span file that could not be read has stored nothing in the
     // folder; made says this writer made the file. It has a span from now on.
-    static bool newToFolder(bool made, const QString &spanFile);
+    // failure: as markSpanKept's.
+    static bool newToFolder(bool made, const QString &spanFile, QString &failure);
     // Makes a folder the writer writes into; a folder of last dates made here for files several
     // securities share is marked as one that keeps spans for every security stored.
-    bool makeFolder(const QString &folder) const;
+    bool makeFolder(const QString &folder);
     static QString spanFileOf(const QString &path, const QString &key);
     bool heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within);
     void releaseHeldSpans();
     // Whether a record is looked for in its file before it is added: the file is shared.
     bool recordsAreLookedFor() const;
     bool readLastDateFile();
-    void noteFoundLines(bool created, bool lastDateRead);
+    // The layout a file's index is made for: what its keys and days are read by.
+    QByteArray indexLayout();
+    // The days of each security's lines in the file at path, read whole; none where it cannot be read.
+    std::optional<TextFileIndex::Spans> spansOfFile(const QString &path);
+    // The open file's index, where its records are looked for.
+    void loadOpenIndex();
+    // Keeps the written file's index, once its data is on the disk; a failure fails the writing.
+    void saveIndex();
+    // A last line cut short (a writer killed in it, a full disk) is cut off, before anything is
+    // appended: its day is not stored. created says the file is left without its start lines.
+    void mendTornLine(bool &created);
     std::pair<int64_t, int64_t> datesInFile();
     // The file's state as the file system tells it, to know whether anything changed it.
     struct FileState
@@ -405,8 +427,8 @@ private:
     CTextFormat m_linesFormat;  // the layout m_lines reads
     // The date and time the written file's last-date file says, as read at its opening.
     std::optional<int64_t> m_lastDateOnDisk;
-    // The dates of the lines the written file held before spans were kept for it.
-    std::pair<int64_t, int64_t> m_foundSpan{0, -1};
+    // What each security holds in the written file, where several share it.
+    TextFileIndex m_index;
     // The dates of a shared file's lines as last read, and the file's state then: while no other
     // writer changes it, each security a run stores there finds them without reading the file.
     struct KnownDates

@@ -228,7 +228,8 @@ bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming
     // The lines renamed with it are in the files already: where its span is missing or cannot be
     // moved, the new texts' span is rebuilt from the files.
     if (spanWasKept(from) && !spanWasKept(to)) {
-        markSpanKept(to);
+        if (!markSpanKept(to).isEmpty())
+            return false;
         if (markMade)
             *markMade = true;
     }

@@ -30,11 +30,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,15 +162,18 @@ struct Folders
 
 // The runs ask the server for everything; the text files are laid out as the storage says, each
 // line naming its symbol in the seventh column.
-bool prepare(const LoopbackServer &server, const Storage &storage, const Folders &folders)
+bool prepare(const LoopbackServer &server, const Storage &storage, const Folders &folders, bool nameColumn = false)
 {
     for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
         TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
     CTextFormat format;
     format.SetDefaults();
     format.m_strFileName = QString::fromLatin1(storage.fileName);
-    format.m_bSymbol = 1;
+    // Without the symbol column the name, the same text here, tells the securities' lines apart.
+    format.m_bSymbol = nameColumn ? 0 : 1;
     format.m_strSymbol = u"7"_qs;
+    format.m_bName = nameColumn ? 1 : 0;
+    format.m_strName = nameColumn ? u"7"_qs : QString();
     const QString formatPath = QFileInfo(folders.list).path() + u"/days.cfg"_qs;
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, formatPath);
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
@@ -283,6 +288,7 @@ struct UpdateSetting
     TestEnvironment env;
     LoopbackServer server{serverAnswer, 20 * Securities};
     const Folders folders{env.path()};
+    Storage storage = storages[0];
 };
 
 // A folder stored through a day weeks back, updated by the scheduled task (no history setting:
@@ -462,8 +468,8 @@ TEST_P(AddedSecurityTest, ItsWholeHistoryIsStoredOnce)
 INSTANTIATE_TEST_SUITE_P(Layouts, AddedSecurityTest, ::testing::ValuesIn(layouts), NamedCases());
 
 // An update of a list whose file holds lines of securities without a span of their stored days
-// (their span files deleted) reads the file once for them all before its first request, not
-// once for each, and fills the days since what they are stored through.
+// and without its index (their side files deleted) reads the file once for them all before its
+// first request, not once for each, and fills the days since what they are stored through.
 TEST(SharedFileUpdateTest, TheFileIsReadOnceForTheSecuritiesWithoutASpan)
 {
     const Storage &storage = layouts[7];
@@ -471,7 +477,7 @@ TEST(SharedFileUpdateTest, TheFileIsReadOnceForTheSecuritiesWithoutASpan)
     const Folders &folders = setting.folders;
     ASSERT_NO_FATAL_FAILURE(storeThrough(setting.server, storage, folders));
     const QString spans = folders.text + u"/tk_ld"_qs;
-    for (const QString &span : QDir(spans).entryList({u"*.dates"_qs}, QDir::Files))
+    for (const QString &span : QDir(spans).entryList({u"*.dates"_qs, u"*.index"_qs}, QDir::Files))
         ASSERT_TRUE(QFile::remove(spans + u'/' + span));
 
     std::atomic<int> reads = 0;
@@ -787,6 +793,199 @@ TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEver
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FullDiskUpdateTest, ::testing::ValuesIn(fullDiskUpdates), NamedCases());
+
+// The side files beside the text files put out of step with them, then an update: what each
+// security is stored through comes from its own lines in the files, so every server day stands once
+// in each file and none is missing.
+namespace OutOfStep {
+
+constexpr int Few = 6;
+// A day the folders are stored through before the one most cases start from.
+const QDate EarlierDay(2024, 4, 12);
+
+const Storage perList = layouts[7];
+const Storage forAll = layouts[5];
+const Storage perDay = layouts[3];
+
+// The text files of the folder (not what "tk_ld" keeps), by name.
+QStringList textFiles(const QString &folder)
+{
+    return QDir(folder).entryList({u"*.TXT"_qs}, QDir::Files, QDir::Name);
+}
+
+void copyTextFiles(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : textFiles(from)) {
+        QFile::remove(to + u'/' + name);
+        ASSERT_TRUE(QFile::copy(from + u'/' + name, to + u'/' + name));
+    }
+}
+
+// What is wrong with the days of each file: each security in it holds each server day once,
+// with its close.
+QStringList fileDayProblems(const QString &folder, int securities)
+{
+    QStringList problems;
+    for (const QString &name : textFiles(folder)) {
+        if (name.at(0).isDigit())
+            continue;   // files of one day each are checked together
+        QMap<QString, QMap<int, QStringList>> days;
+        for (const QByteArray &line : bytesOf(folder + u'/' + name).split('\n')) {
+            const QList<QByteArray> fields = line.trimmed().split(' ');
+            if (fields.size() >= 7)
+                days[QString::fromLatin1(fields.at(6))][fields.at(0).toInt()] << QString::fromLatin1(fields.at(4));
+        }
+        for (int s = 0; s < securities; ++s) {
+            QMap<int, QStringList> expected;
+            for (const QDate &day : serverDays())
+                expected[dateNumber(day)] = QStringList{QString::number(double(closeOf(s, day)), 'f', 2)};
+            if (days.value(symbolOf(s)) != expected)
+                problems << u"%1 in %2: %3 days"_qs.arg(symbolOf(s), name).arg(days.value(symbolOf(s)).size());
+        }
+    }
+    return problems;
+}
+
+struct Case
+{
+    const char *name;
+    Storage storage;
+    bool nameColumn;
+    // Puts the side files out of step once the folder is stored through StoredThrough; the
+    // update runs after it.
+    std::function<void(UpdateSetting &setting, bool nameColumn)> change;
+};
+
+void storeFew(UpdateSetting &setting, const Storage &storage, const QDate &through, int securities = Few)
+{
+    FixedClock clock(QDateTime(through, QTime(18, 0)));
+    ASSERT_EQ(runList(storage, setting.folders, through, securities), QStringList());
+}
+
+void removeTrailingLines(const QString &path, int count)
+{
+    QList<QByteArray> lines = bytesOf(path).split('\n');
+    ASSERT_GT(lines.size(), count + 1);
+    lines.remove(lines.size() - 1 - count, count);
+    writeBytes(path, lines.join('\n'));
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    const auto tkLdDeleted = [](UpdateSetting &setting, bool) {
+        ASSERT_TRUE(QDir(setting.folders.text + u"/tk_ld"_qs).removeRecursively());
+    };
+    const auto spanAndMarkDeleted = [](UpdateSetting &setting, bool) {
+        for (const char *name : {"/tk_ld/U001.dates", "/tk_ld/U001.dates.kept"})
+            QFile::remove(setting.folders.text + QString::fromLatin1(name));
+    };
+    const auto replacedByAnothers = [](UpdateSetting &setting, bool nameColumn) {
+        // The other folder's list stored through a later day, its file brought in.
+        const Folders other(setting.env.path() + u"/other"_qs);
+        ASSERT_TRUE(QDir().mkpath(setting.env.path() + u"/other"_qs));
+        ASSERT_TRUE(prepare(setting.server, setting.storage, other, nameColumn));
+        {
+            FixedClock clock(QDateTime(LastDay.addDays(-7), QTime(18, 0)));
+            ASSERT_EQ(runList(setting.storage, other, LastDay.addDays(-7), Few), QStringList());
+        }
+        ASSERT_NO_FATAL_FAILURE(copyTextFiles(other.text, setting.folders.text));
+        ASSERT_TRUE(prepare(setting.server, setting.storage, setting.folders, nameColumn));
+    };
+    const auto backupRestored = [](UpdateSetting &setting, bool) {
+        // The folder as it was through an earlier day comes back under the last dates of later.
+        const QString backup = setting.env.path() + u"/backup"_qs;
+        ASSERT_TRUE(QDir(setting.folders.text).removeRecursively());
+        storeFew(setting, setting.storage, EarlierDay);
+        copyTextFiles(setting.folders.text, backup);
+        storeFew(setting, setting.storage, StoredThrough);
+        for (const QString &name : textFiles(setting.folders.text))
+            QFile::remove(setting.folders.text + u'/' + name);
+        copyTextFiles(backup, setting.folders.text);
+    };
+    const auto linesDeleted = [](UpdateSetting &setting, bool) {
+        const QStringList files = textFiles(setting.folders.text);
+        ASSERT_FALSE(files.isEmpty());
+        // The newest lines of the file, or the newest file of one day each.
+        removeTrailingLines(setting.folders.text + u'/' + files.last(), 2);
+    };
+    const auto copiedWithoutTkLd = [](UpdateSetting &setting, bool) {
+        const QString copy = setting.env.path() + u"/copy"_qs;
+        copyTextFiles(setting.folders.text, copy);
+        ASSERT_TRUE(QDir(setting.folders.text).removeRecursively());
+        ASSERT_TRUE(QDir().rename(copy, setting.folders.text));
+    };
+    const auto removedAndAddedBack = [](UpdateSetting &setting, bool) {
+        // Stored through an earlier day; the list's first half then alone, through a later one.
+        ASSERT_TRUE(QDir(setting.folders.text).removeRecursively());
+        storeFew(setting, setting.storage, EarlierDay);
+        storeFew(setting, setting.storage, StoredThrough, Few / 2);
+    };
+    for (const Storage &storage : {perList, forAll, perDay}) {
+        all.push_back({"tk_ld deleted", storage, false, tkLdDeleted});
+        all.push_back({"a span and its mark deleted", storage, false, spanAndMarkDeleted});
+        all.push_back({"a file replaced by another folder's", storage, false, replacedByAnothers});
+        all.push_back({"a backup restored under newer last dates", storage, false, backupRestored});
+        all.push_back({"lines deleted by hand", storage, false, linesDeleted});
+        all.push_back({"copied to a new folder without tk_ld", storage, false, copiedWithoutTkLd});
+        all.push_back({"removed from the list and added back", storage, false, removedAndAddedBack});
+        all.push_back({"removed from the list and added back, no symbol column", storage, true, removedAndAddedBack});
+    }
+    all.push_back({"lines deleted by hand, MetaStock besides", layouts[6], false, linesDeleted});
+    all.push_back({"a backup restored under newer last dates, MetaStock besides", layouts[4], false, backupRestored});
+    return all;
+}
+
+TEST(OutOfStepSideFilesTest, TheNextUpdateStoresEveryDayOnce)
+{
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.storage.name);
+        UpdateSetting setting;
+        setting.storage = c.storage;
+        ASSERT_TRUE(prepare(setting.server, c.storage, setting.folders, c.nameColumn));
+        ASSERT_NO_FATAL_FAILURE(storeFew(setting, c.storage, StoredThrough));
+        ASSERT_NO_FATAL_FAILURE(c.change(setting, c.nameColumn));
+        FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+        for (int update = 1; update <= 2; ++update) {
+            SCOPED_TRACE(update);
+            EXPECT_EQ(runList(c.storage, setting.folders, QDate(), Few), QStringList());
+            EXPECT_EQ(storedDayProblems(c.storage, setting.folders, Few), QStringList());
+            EXPECT_EQ(fileDayProblems(setting.folders.text, Few), QStringList());
+        }
+    }
+}
+
+// One security in two lists, each writing its file into one folder: each file fills its own days.
+TEST(OutOfStepSideFilesTest, ASecurityInTwoListsFilesFillsEach)
+{
+    UpdateSetting setting;
+    const Folders &folders = setting.folders;
+    ASSERT_TRUE(prepare(setting.server, perList, folders));
+    const QString secondList = setting.env.path() + u"/second.tkh"_qs;
+    ASSERT_NO_FATAL_FAILURE(writeBytes(secondList, QByteArray()));
+    const auto runSecond = [&](const QDate &historyTo) {
+        QStringList symbols;
+        for (int s = 0; s < Few; ++s)
+            symbols << symbolOf(s);
+        MsftListRun second(QString(), secondList, historyTo.isValid(),
+                           historyTo.isValid() ? QString::number(dateNumber(historyTo)) : QString(), symbols, folders.text);
+        return errorsOf(second.run);
+    };
+    ASSERT_NO_FATAL_FAILURE(storeFew(setting, perList, StoredThrough));
+    {
+        FixedClock clock(QDateTime(EarlierDay, QTime(18, 0)));
+        ASSERT_EQ(runSecond(EarlierDay), QStringList());
+    }
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+    EXPECT_EQ(runList(perList, folders, QDate(), Few), QStringList());
+    EXPECT_EQ(runSecond(QDate()), QStringList());
+    EXPECT_EQ(textFiles(folders.text).size(), 2);
+    EXPECT_EQ(fileDayProblems(folders.text, Few), QStringList());
+}
+
+} // namespace OutOfStep
+
 
 } // namespace
 } // namespace UpdateRunDays

@@ -604,6 +604,53 @@ TEST(CQuoteTextFileTest, SharedFilesTakeEverySecuritysRecords)
     }
 }
 
+// A last line cut short (a writer killed in it, or stopped by a full disk) is cut off before the
+// next record is written, in every layout: no record joins it, and its day, not stored, is
+// stored whole by the next run.
+TEST(CQuoteTextFileTest, ATornLastLineIsCutOffBeforeTheNextRecord)
+{
+    struct Case { const char *nameTemplate; const char *file; };
+    const Case cases[] = {
+        {"<SYMBOL>.txt", "A.TXT"},
+        {"all.txt", "ALL.TXT"},
+        {"<DLLIST>.txt", "us.TXT"},
+        {"<DATE>.txt", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nameTemplate);
+        QTemporaryDir dir;
+        CTextFormat format = usualFormat();
+        format.m_strFileName = QString::fromLatin1(c.nameTemplate);
+        format.m_bSymbol = 1;
+        format.m_strSymbol = u"7"_qs;
+        CQuoteTextFile file{format};
+        const auto pathOf = [&](int date) {
+            return dir.filePath(c.file ? QString::fromLatin1(c.file) : QString::number(date) + u".TXT"_qs);
+        };
+        const auto store = [&](int date) {
+            ASSERT_TRUE(file.OpenForSymbol(pathOf(date)));
+            const double close = date % 100;
+            ASSERT_TRUE(file.WriteRecord(date, {}, 0, {}, close, close, close, close, 100, u"A"_qs, u"A"_qs, 0, 0, 0));
+            ASSERT_TRUE(file.Finish(true));
+        };
+        ASSERT_NO_FATAL_FAILURE(store(20100104));
+        ASSERT_NO_FATAL_FAILURE(store(20100105));
+        {
+            // The file the next record goes to: of one day each, the new file of that day.
+            QFile torn(pathOf(20100106));
+            ASSERT_TRUE(torn.open(QIODevice::Append));
+            ASSERT_EQ(torn.write("20100106,6.0"), 12);
+        }
+        for (const int date : {20100106, 20100107})
+            ASSERT_NO_FATAL_FAILURE(store(date));
+        QByteArray stored;
+        for (const QString &name : QDir(dir.path()).entryList({u"*.TXT"_qs}, QDir::Files, QDir::Name))
+            stored += ReadFileBytes(dir.filePath(name));
+        EXPECT_EQ(stored, "20100104,4.00,4.00,4.00,4.00,100,A\r\n20100105,5.00,5.00,5.00,5.00,100,A\r\n"
+                          "20100106,6.00,6.00,6.00,6.00,100,A\r\n20100107,7.00,7.00,7.00,7.00,100,A\r\n");
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1370,7 +1417,8 @@ TEST(CQuoteTextFileTest, ARunKilledWhileItWidensTheSpanLeavesItWhole)
     EXPECT_EQ(ReadFileBytes(dir.filePath(u"20100105.TXT"_qs)), dayOfA(20100105, "7.00"));
     EXPECT_EQ(ReadFileBytes(span), "20100104000000\r\n20100105000000\r\n");
     QStringList kept = QDir(dir.filePath(u"tk_ld"_qs)).entryList(QDir::Files);
-    EXPECT_EQ(kept, (QStringList{u"20100104.TXT.ld"_qs, u"20100105.TXT.ld"_qs, u"A.dates"_qs, u"A.dates.kept"_qs, u"spans.kept"_qs}));
+    EXPECT_EQ(kept, (QStringList{u"20100104.TXT.index"_qs, u"20100104.TXT.ld"_qs, u"20100105.TXT.index"_qs, u"20100105.TXT.ld"_qs,
+                                 u"A.dates"_qs, u"A.dates.kept"_qs, u"spans.kept"_qs}));
 }
 
 } // namespace
