@@ -5,7 +5,6 @@
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/core/ui/ScreenPlacement.h"
-#include "charting/core/ui/GridHelpers.h"
 #include "charting/windows/ShellHooks.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/printing/PreviewPane.h"
@@ -70,16 +69,9 @@ frmPrintPreview *frmPrintPreview::PreviewGrid(SpreadGrid *grid)
     General::FormBusy(main, true);
     frmPrintPreview *w = Load();
     w->setMode(kModeGrid);
-    if (grid->isBlockSelected()) {
-        int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
-        Spread::GetGridBlock(grid, col1, row1, col2, row2);
-        grid->setPrintRange(GridBlock{col1, row1, col2, row2});
-    } else {
-        grid->setPrintAll();
-    }
     w->setSSControl(grid);
     w->ShowForm();
-    w->show();
+    w->bringToFront();
     General::FormBusy(main, false);
     return w;
 }
@@ -95,8 +87,18 @@ frmPrintPreview *frmPrintPreview::PreviewChart()
             draw(painter, page);
     });
     w->ShowForm();
-    w->show();
+    w->bringToFront();
     return w;
+}
+
+void frmPrintPreview::bringToFront()
+{
+    // Asked for again, the window may lie behind the main window or be minimised: shown alone,
+    // it would stay there and the request would seem to do nothing.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 frmPrintPreview::frmPrintPreview()
@@ -293,8 +295,10 @@ void frmPrintPreview::ButtonClick(const QString &key)
         } else if (s_mode == kModeGrid && m_grid) {
             QPrinter *printer = m_grid->printer();
             if (printerDialog()(printer, this))
-                m_grid->print(printer);   // a failed print is not reported
+                m_grid->print(printer, this);   // a failed print is not reported
         }
+        // The printer dialog and the message gone, the user goes on in the preview.
+        bringToFront();
         return;
     }
     const int page = m_data->currentPage();

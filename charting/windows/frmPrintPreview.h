@@ -32,9 +32,9 @@ public:
     static frmPrintPreview *instance();
     ~frmPrintPreview() override;
 
-    // Opens the preview on a grid's print range (its selected block, else the whole grid).
+    // Opens the preview on the pages a grid prints, in front of the other windows.
     static frmPrintPreview *PreviewGrid(SpreadGrid *grid);
-    // Opens the preview on the chart window's current page.
+    // Opens the preview on the chart window's current page, in front of the other windows.
     static frmPrintPreview *PreviewChart();
 
     void ShowForm();
@@ -65,6 +65,7 @@ protected:
 
 private:
     frmPrintPreview();
+    void bringToFront();
     void LoadZoomMenu();
     void SetControlsStatus();
     void SetPageLabel();

@@ -588,32 +588,16 @@ double SpreadGrid::maxTextColWidth(int32_t col) const
     return widest / metrics.averageCharWidth();
 }
 
-GridBlock SpreadGrid::printRange() const
+void SpreadGrid::paintPages(QPainter &painter, const QRectF &page) const
 {
-    if (m_printAll)
-        return GridBlock{1, 1, columnCount(), rowCount()};
-    GridBlock b = m_printRange;
-    if (b.col1 == -1) {
-        b.col1 = 1;
-        b.col2 = columnCount();
-    }
-    if (b.row1 == -1) {
-        b.row1 = 1;
-        b.row2 = rowCount();
-    }
-    return b;
-}
-
-void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
-{
-    const GridBlock range = printRange();
+    const int32_t lastCol = columnCount();
     const QFontMetricsF metrics(painter.font());
     const double lineHeight = metrics.height() * 1.4;
     constexpr double margin = 4;   // between a cell's rule and its text
     // The columns that show, each as wide as on the screen, none wider than a page.
     QList<int32_t> columns;
     QList<double> widths;
-    for (int32_t col = range.col1; col <= range.col2; ++col) {
+    for (int32_t col = 1; col <= lastCol; ++col) {
         if (isColHidden(col))
             continue;
         columns.append(col);
@@ -654,11 +638,11 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
     // only what lies within them.
     struct Cell { qsizetype first, last; int32_t col; bool owner; };
     const auto cellsOf = [&](int32_t row, const QList<qsizetype> &band, bool repeated) {
-        QList<int32_t> owners(range.col2 + 1, 0);
-        QList<int32_t> ends(range.col2 + 1, 0);
-        for (int32_t col = 1; col <= range.col2;) {
+        QList<int32_t> owners(lastCol + 1, 0);
+        QList<int32_t> ends(lastCol + 1, 0);
+        for (int32_t col = 1; col <= lastCol;) {
             const int32_t span = row >= 1 ? std::max(columnSpan(row - 1, col - 1), 1) : 1;
-            for (int32_t c = col; c < col + span && c <= range.col2; ++c) {
+            for (int32_t c = col; c < col + span && c <= lastCol; ++c) {
                 owners[c] = col;
                 ends[c] = col + span - 1;
             }
@@ -672,7 +656,7 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
             qsizetype j = k + 1;
             while (j < band.size() && band[j] == band[j - 1] + 1 && owners[columns[band[j]]] == owner)
                 ++j;
-            const bool begins = owner >= range.col1 && (i == 0 || owner > columns[i - 1]);
+            const bool begins = i == 0 || owner > columns[i - 1];
             const bool heading = i < fixedCount;
             cells.append({k, j, owner, begins && (!repeated || !heading || ends[columns[i]] <= lastFixed)});
             k = j;
@@ -733,7 +717,7 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
         double y = body.top();
         drawRow(headings, 0, y, headingHeight);
         y += headingHeight;
-        for (int32_t row = range.row1; row <= range.row2; ++row) {
+        for (int32_t row = 1; row <= rowCount(); ++row) {
             if (isRowHiddenAt(row))
                 continue;
             const QList<Cell> cells = cellsOf(row, band, b > 0);
@@ -757,16 +741,18 @@ void SpreadGrid::drawPages(QPrinter *printer) const
     if (!painter.begin(printer))
         return;
     const QRect area = printer->pageLayout().paintRectPixels(printer->resolution());
-    paintRange(painter, QRectF(QPointF(0, 0), area.size()));
+    paintPages(painter, QRectF(QPointF(0, 0), area.size()));
     painter.end();
 }
 
-void SpreadGrid::print(QPrinter *printer) const
+void SpreadGrid::print(QPrinter *printer, QWidget *askedFrom) const
 {
     std::unique_ptr<QProgressDialog> shown;
     if (!m_printMessage.isEmpty()) {
         printer->setDocName(m_printMessage);
-        shown = std::make_unique<QProgressDialog>(m_printMessage, QString(), 0, 0, window());
+        // Over the window the user is in: closing it gives that window back the front.
+        shown = std::make_unique<QProgressDialog>(m_printMessage, QString(), 0, 0,
+                                                  askedFrom ? askedFrom->window() : window());
         shown->setWindowModality(Qt::WindowModal);
         shown->setMinimumDuration(0);
         shown->show();

@@ -67,7 +67,7 @@ struct CellKind
 
 // The spreadsheet grid of the data windows: cells addressed by column and row from 1, row 0
 // the column headings and column 0 the row headings, locked cells, multi-block selection,
-// clipboard paste at the active cell and printing of a cell range.
+// clipboard paste at the active cell and printing.
 class SpreadGrid : public QTableWidget
 {
     Q_OBJECT
@@ -147,20 +147,17 @@ public:
     QString printHeader() const { return m_printHeader; }
     QString printFooter() const { return m_printFooter; }
 
-    // Printing: the cells of the print range, headings included, page after page; columns
-    // that do not fit beside the others go on pages of their own, numbered on.
-    void setPrintRange(const GridBlock &block) { m_printRange = block; m_printAll = false; }
-    void setPrintAll() { m_printAll = true; }
-    GridBlock printRange() const;
-    bool printsAll() const { return m_printAll; }
-    void print(QPrinter *printer) const;
+    // Printing: every shown cell, headings included, page after page, whatever is selected (the
+    // printer dialog offers no choice of the selection); columns that do not fit beside the
+    // others go on pages of their own, numbered on. The message shows over the window the
+    // print was asked from (the grid's own when none is given).
+    void print(QPrinter *printer, QWidget *askedFrom = nullptr) const;
     // The pages print() prints, without its message: what the print preview shows.
     void drawPages(QPrinter *printer) const;
     // The grid's own printer, kept between prints; the printer dialog changes it. Tests hand
     // the grid a stand-in that keeps what is drawn on it.
     QPrinter *printer();
     void setPrinter(std::shared_ptr<QPrinter> printer) { m_printer = std::move(printer); }
-    void paintRange(QPainter &painter, const QRectF &page) const;
 
 Q_SIGNALS:
     // Editing of a cell (1-based column and row) began, whether or not anything is changed.
@@ -172,6 +169,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    void paintPages(QPainter &painter, const QRectF &page) const;
     void placeFrozenView();
     void matchFrozenColumns();
 
@@ -185,8 +183,6 @@ private:
     QString m_cornerText;
     int32_t m_activeCol = 1, m_activeRow = 1;
     bool m_headerActive = false;
-    GridBlock m_printRange;
-    bool m_printAll = true;
     std::shared_ptr<QPrinter> m_printer;
     // Blocks selected through selectBlock, as given: the view's own ranges merge overlaps.
     QList<GridBlock> m_blocks;

@@ -43,9 +43,11 @@ void PreviewPane::refresh()
 {
     m_moving = true;
     m_widget->updatePreview();
-    m_moving = false;
     if (m_current > m_widget->pageCount() && m_widget->pageCount() >= 1)
         m_current = 1;
+    // The widget keeps to its last page where there are fewer: it shows the page we say it is on.
+    m_widget->setCurrentPage(m_current);
+    m_moving = false;
 }
 
 int PreviewPane::pageCount() const

@@ -68,14 +68,6 @@ struct Entry
     int32_t col1, col2, row1, row2;
 };
 
-void setPrintRange(SpreadGrid *grid)
-{
-    if (grid->isBlockSelected())
-        grid->setPrintRange(grid->selectedBlocks().first());
-    else
-        grid->setPrintAll();
-}
-
 } // namespace
 
 namespace Spread {
@@ -286,7 +278,6 @@ void PrintGrid(SpreadGrid *grid, bool showDialog)
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    setPrintRange(grid);
     grid->print(printer);
 }
 
@@ -314,7 +305,6 @@ QPrintPreviewDialog *PrintPreviewGrid(SpreadGrid *grid)
     ErrorScope err(QStringLiteral("CorvaneGen.PrintPreviewGrid"));
     QWidget *main = General::mainWindow();
     General::FormBusy(main, true);
-    setPrintRange(grid);
     auto *preview = new QPrintPreviewDialog(grid->printer(), main);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, grid,

@@ -40,7 +40,7 @@ void GridDelete(SpreadGrid *grid);
 // Pastes the clipboard text over the selection, repeated as whole tiles.
 void GridPaste(SpreadGrid *grid);
 void GridPasteText(SpreadGrid *grid, const QString &text);
-// Prints the selected block or the whole grid, after the printer dialog when asked; a
+// Prints the whole grid, whatever is selected, after the printer dialog when asked; a
 // cancelled dialog prints nothing.
 void PrintGrid(SpreadGrid *grid, bool showDialog);
 // Opens the program's print preview window on the grid; without one installed (the main

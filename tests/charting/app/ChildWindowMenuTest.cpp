@@ -27,6 +27,9 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QClipboard>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QListWidget>
@@ -342,7 +345,6 @@ TEST_F(ChildWindowMenuTest, AReportIsCopiedAndPreviewedAndItsCloseTurnsThePrintI
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->sspData()->isVisible());
     EXPECT_FALSE(preview->vspChart()->isVisible());
-    EXPECT_EQ(g->printRange(), (GridBlock{1, 1, 2, 2}));
     preview->close();
     ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isNull() || !preview->isVisible(); }));
 
@@ -443,8 +445,8 @@ void clickColumnHeading(SpreadGrid *sheet, int32_t col)
 }
 
 // A chart status report wider than any page: its nine columns (the second hidden, as without
-// codes shown) and a long pattern name in every row.
-std::shared_ptr<ReportGrid> wideReport()
+// codes shown) and a long pattern name in every row, 25 rows unless told.
+std::shared_ptr<ReportGrid> wideReport(int32_t rows = 25)
 {
     const QStringList headings = {QStringLiteral("Chart"), QStringLiteral("Name"), QStringLiteral("Last Pattern Type"),
                                   QStringLiteral("Last Pattern Date"), QStringLiteral("Last Pattern"),
@@ -455,7 +457,7 @@ std::shared_ptr<ReportGrid> wideReport()
     auto grid = std::make_shared<ReportGrid>();
     grid->caption = QStringLiteral("Chart Status Report, Shown");
     grid->setMaxCols(int32_t(headings.size()));
-    grid->setMaxRows(25);
+    grid->setMaxRows(rows);
     for (int32_t c = 1; c <= grid->maxCols(); ++c)
         grid->setText(c, 0, headings[c - 1]);
     grid->setColHidden(2, true);
@@ -570,6 +572,135 @@ TEST_F(ChildWindowMenuTest, AWideReportPrintsAndPreviewsEveryColumnUnderItsTitle
         expectWholeReport(*quick, *grid);
     }
     frmPrintPreview::setPrinterDialog(nullptr);
+    report->close();
+}
+
+// The page a preview shows: the one under the middle of its view.
+int shownPage(const PreviewPane *pane)
+{
+    const auto *view = pane->widget()->findChild<QGraphicsView *>();
+    if (!view || !view->scene())
+        return 0;
+    QList<QGraphicsItem *> pages = view->scene()->items();
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return std::pair(a->pos().y(), a->pos().x()) < std::pair(b->pos().y(), b->pos().x());
+    });
+    const QPointF middle = view->mapToScene(view->viewport()->rect().center());
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        if (pages[i]->sceneBoundingRect().contains(middle))
+            return int(i + 1);
+    return 0;
+}
+
+// A report sorted as a user sorts it, a column's heading clicked (which selects the column) and
+// a sort button pressed, previewed again in the preview left open on the last page of an
+// earlier look: File > Print Preview shows every column, on as many pages as before, each page
+// the one its toolbar names; the preview's Print, File > Print and the main toolbar's Print
+// print them all, each page's footer numbering it.
+TEST_F(ChildWindowMenuTest, AReportSortedByAColumnPrintsAndPreviewsWhole)
+{
+    const std::shared_ptr<ReportGrid> grid = wideReport(250);
+    AnalysisWindows windows;
+    windows.showReport(grid);
+    frmReport *report = child<frmReport>();
+    ASSERT_NE(report, nullptr);
+    SpreadGrid *sheet = report->ssReport();
+    frmPrintPreview::setPrinterDialog([](QPrinter *, QWidget *) { return true; });
+    auto printer = std::make_shared<RecordingPrinter>();
+    sheet->setPrinter(printer);
+
+    QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, sheet->visualRect(sheet->model()->index(2, 2)).center());
+    ASSERT_TRUE(choose(12));
+    QPointer<frmPrintPreview> preview = frmPrintPreview::instance();
+    ASSERT_NE(preview, nullptr);
+    const int pages = preview->sspData()->pageCount();
+    ASSERT_GT(pages, 2);
+    ASSERT_TRUE(userClickToolButton(preview->button(QStringLiteral("Last"))));
+    ASSERT_EQ(shownPage(preview->sspData()), pages);
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(report->parentWidget()));
+    clickColumnHeading(sheet, 7);
+    ASSERT_TRUE(userClickToolButton(report->toolButton(QStringLiteral("SortDesc"))));
+    ASSERT_EQ(sheet->text(7, 1), QStringLiteral("12,040"));
+    ASSERT_TRUE(sheet->isBlockSelected());
+    ASSERT_TRUE(choose(12));
+    ASSERT_EQ(frmPrintPreview::instance(), preview.data());
+    EXPECT_EQ(preview->sspData()->pageCount(), pages);
+    const int first = shownPage(preview->sspData());
+    EXPECT_EQ(preview->pageLabel(), QStringLiteral("Page %1 of %2").arg(first).arg(preview->sspData()->pageCount()));
+    ASSERT_TRUE(userClickToolButton(preview->button(QStringLiteral("First"))));
+    for (int page = 1; page <= preview->sspData()->pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(preview->pageLabel(), QStringLiteral("Page %1 of %2").arg(page).arg(preview->sspData()->pageCount()));
+        EXPECT_EQ(shownPage(preview->sspData()), page);
+        if (page < preview->sspData()->pageCount()) {
+            ASSERT_TRUE(userClickToolButton(preview->button(QStringLiteral("Next"))));
+        }
+    }
+    auto previewed = std::make_shared<RecordingPrinter>();
+    sheet->setPrinter(previewed);
+    ASSERT_TRUE(userClickToolButton(preview->button(QStringLiteral("Print"))));
+    EXPECT_EQ(previewed->pages(), pages);
+    expectWholeReport(*previewed, *grid);
+    preview->close();
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isNull() || !preview->isVisible(); }));
+    window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(report->parentWidget()));
+    ASSERT_TRUE(sheet->isBlockSelected());
+
+    auto printed = std::make_shared<RecordingPrinter>();
+    sheet->setPrinter(printed);
+    whenModalOf<QPrintDialog>([](QPrintDialog *dialog) { dialog->accept(); });
+    ASSERT_TRUE(choose(10));
+    EXPECT_EQ(printed->pages(), pages);
+    expectWholeReport(*printed, *grid);
+
+    auto quick = std::make_shared<RecordingPrinter>();
+    sheet->setPrinter(quick);
+    ASSERT_TRUE(userClickToolButton(window->findChild<QAction *>(QStringLiteral("Print"))));
+    EXPECT_EQ(quick->pages(), pages);
+    expectWholeReport(*quick, *grid);
+    frmPrintPreview::setPrinterDialog(nullptr);
+    report->close();
+}
+
+// Printed from its own Print button, the preview stays in front; left for the main window and
+// asked for again with File > Print Preview, it comes back to the front, the active window.
+TEST_F(ChildWindowMenuTest, APrintPreviewAskedForAgainComesToTheFront)
+{
+    AnalysisWindows windows;
+    windows.showReport(wideReport());
+    frmReport *report = child<frmReport>();
+    ASSERT_NE(report, nullptr);
+    report->ssReport()->setPrinter(std::make_shared<RecordingPrinter>());
+    frmPrintPreview::setPrinterDialog([](QPrinter *, QWidget *) { return true; });
+    ASSERT_TRUE(choose(12));
+    QPointer<frmPrintPreview> preview = frmPrintPreview::instance();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.data()));
+    ASSERT_TRUE(userClickToolButton(preview->button(QStringLiteral("Print"))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), preview.data());
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(choose(12));
+    ASSERT_EQ(frmPrintPreview::instance(), preview.data());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preview.data()));
+    EXPECT_EQ(QApplication::activeWindow(), preview.data());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->isMinimized());
+
+    // Minimised, it comes back as well.
+    preview->showMinimized();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(choose(12));
+    EXPECT_FALSE(preview->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preview.data()));
+    frmPrintPreview::setPrinterDialog(nullptr);
+    preview->close();
     report->close();
 }
 

@@ -55,10 +55,16 @@ TEST(PreviewPaneTest, FewerPagesAfterRefreshStartAtTheFirst)
     pane.show();
     pane.setPaintHandler([&pages](QPrinter *p) { drawPages(p, pages); });
     pane.setCurrentPage(3);
-    pages = 1;
-    pane.refresh();
-    EXPECT_EQ(pane.pageCount(), 1);
-    EXPECT_EQ(pane.currentPage(), 1);
+    // The page shown is the one reported, not the last of the fewer pages.
+    for (const int fewer : {2, 1}) {
+        SCOPED_TRACE(fewer);
+        pages = fewer;
+        pane.refresh();
+        EXPECT_EQ(pane.pageCount(), fewer);
+        EXPECT_EQ(pane.currentPage(), 1);
+        EXPECT_EQ(pane.widget()->currentPage(), 1);
+        pane.setCurrentPage(fewer);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingPrinter.h"
 #include "tests/support/RecordingStatus.h"
 #include "tests/support/Utf16Text.h"
 
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -208,21 +211,46 @@ TEST(GridHelpersTest, ColumnWidthsRoundHalfToEven)
     EXPECT_EQ(General::autoColumnWidth(12.3, 8), 8);
 }
 
-TEST(GridHelpersTest, PrintsToAFileAndPreviews)
+// The texts a print put on its pages, in the order drawn.
+QStringList printedTexts(const RecordingPrinter &printer)
+{
+    QStringList texts;
+    for (const RecordingPrintEngine::Text &run : printer.texts())
+        texts << run.text;
+    return texts;
+}
+
+TEST(GridHelpersTest, PrintsTheWholeGridWhateverIsSelectedAndPreviews)
 {
     CoreFixture f;
     GridWindow w(2, 3);
+    w.grid->setText(1, 0, s(u"Code"));
+    w.grid->setText(2, 0, s(u"Price"));
     w.grid->setText(1, 1, s(u"cell"));
+    w.grid->setText(2, 3, s(u"corner"));
+    const QStringList whole = {s(u"Code"), s(u"Price"), s(u"cell"), s(u"corner")};
+    // Nothing, a block, a whole column, a whole row and two blocks selected.
+    const QList<QList<GridBlock>> selections = {
+        {}, {{1, 1, 1, 2}}, {{2, -1, 2, -1}}, {{-1, 1, -1, 1}}, {{1, 1, 1, 1}, {2, 2, 2, 2}}};
+    for (const QList<GridBlock> &selected : selections) {
+        SCOPED_TRACE(selected.size());
+        w.grid->clearSelection();
+        for (const GridBlock &block : selected)
+            w.grid->selectBlock(block, true);
+        auto printer = std::make_shared<RecordingPrinter>();
+        w.grid->setPrinter(printer);
+        CorvaneGen::PrintGrid(w.grid, false);
+        const QStringList texts = printedTexts(*printer);
+        for (const QString &text : whole)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+    }
+
     const QString pdf = f.env.path() + s(u"/grid.pdf");
+    w.grid->setPrinter(std::make_shared<QPrinter>());
     w.grid->printer()->setOutputFormat(QPrinter::PdfFormat);
     w.grid->printer()->setOutputFileName(pdf);
-    w.grid->selectBlock({1, 1, 1, 2}, false);
     CorvaneGen::PrintGrid(w.grid, false);
-    EXPECT_FALSE(w.grid->printsAll());
     EXPECT_GT(QFileInfo(pdf).size(), 0);
-    w.grid->clearSelection();
-    CorvaneGen::PrintGrid(w.grid, false);
-    EXPECT_TRUE(w.grid->printsAll());
 
     QPrintPreviewDialog *preview = CorvaneGen::PrintPreviewGrid(w.grid);
     ASSERT_NE(preview, nullptr);
