@@ -402,6 +402,31 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     return true;
 }
 
+QStringList FilesTouched(const Security &security, const Data &data)
+{
+    QStringList paths;
+    QSet<QString> folders;
+    for (const QStringList *files : {&data.files, &data.sharedFiles}) {
+        for (const QString &path : *files) {
+            paths << path << CQuoteTextFile::LastDateFileOf(path);
+            if (files == &data.sharedFiles)
+                folders.insert(QFileInfo(path).path());
+        }
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        const QString span = CQuoteTextFile::DaySpanFileOf(folder, security.name, security.symbol);
+        paths << span << CQuoteTextFile::SpanMarkOf(span);
+    }
+    return paths;
+}
+
+QStringList MetaStockFoldersTouched(const Place &place, const Security &security, bool metaStock)
+{
+    if (!metaStock || place.metaStockFolder.isEmpty())
+        return {};
+    return folderCandidates(securityFolder(place, security.symbol), place.metaStockByLetter);
+}
+
 Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const std::function<int(const CSymbolList &)> &find,
                       const CTextFormat &format, bool metaStock, Listing &listing, const Progress &progress,
                       Outcome &outcome, const QStringList &neighbourLists)
