@@ -167,6 +167,8 @@ bool ChangePlan::noteOne(const QString &path, bool inPlace, QStringList &lines)
     } else if (info.exists()) {
         return true;   // a folder: the change makes and removes none
     }
+    if (qEnvironmentVariableIsSet("PLAN_DEBUG"))
+        std::fprintf(stderr, "note %s %s\n", qPrintable(record.kind), qPrintable(clean));
     m_records << record;
     lines << record.kind + u'\t' + QString::fromLatin1(field(record.path)) + u'\t' + QString::fromLatin1(field(record.detail));
     // Through a link, the file it names is what changes.
@@ -200,8 +202,10 @@ bool ChangePlan::NoteMetaStock(const QString &folder, const QStringList &symbols
         CMetaStockReader reader;
         if (reader.OpenDirectory(folder) >= 0) {
             for (const QString &symbol : symbols) {
-                if (reader.FindSecurity(symbol) >= 0)
-                    files << reader.GetDataFilePath();
+                if (reader.FindSecurity(symbol) >= 0) {
+                    const QFileInfo data(reader.GetDataFilePath());
+                    files << MetaStockFile::Resolve(data.path(), data.fileName());
+                }
                 reader.CloseSecurity();
             }
         }
@@ -267,7 +271,9 @@ QStringList ChangePlan::PutBack()
 {
     if (!m_lock)
         return {};
-    const QStringList left = m_ready ? putBack(m_planFolder, m_records) : QStringList();
+    // The change's own steps have put back the names they made: a file another program made
+    // under such a name meanwhile stays.
+    const QStringList left = m_ready ? putBack(m_planFolder, m_records, false) : QStringList();
     if (!m_ready)
         finish(m_planFolder, m_records);
     end();
@@ -294,12 +300,14 @@ bool ChangePlan::listWasWritten(const QList<Record> &records, bool marked)
     return false;
 }
 
-QStringList ChangePlan::putBack(const QString &planFolder, const QList<Record> &records)
+QStringList ChangePlan::putBack(const QString &planFolder, const QList<Record> &records, bool removeMade)
 {
     QStringList left;
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
         const QString &path = record->path;
         if (record->kind == u"absent") {
+            if (!removeMade)
+                continue;
             if (namedOnDisk(path) && !QFileInfo(path).isDir() && !QFile::remove(path))
                 left << planNative(path) + QStringLiteral(" could not be removed.");
         } else if (record->kind == u"link") {
@@ -327,6 +335,8 @@ QStringList ChangePlan::putBack(const QString &planFolder, const QList<Record> &
             }
             // The second name of a file that kept its name throughout is the file itself.
             QFile::remove(copy);
+            if (qEnvironmentVariableIsSet("PLAN_DEBUG"))
+                std::fprintf(stderr, "putback %s from %s: %d\n", qPrintable(path), qPrintable(copy), int(back));
             if (back)
                 FileWrites::SyncFolderOf(path);
             else
@@ -388,7 +398,7 @@ QStringList ChangePlan::SettleLeft(const QString &folder)
             said << what + QStringLiteral(" was stopped before it ended. It has been finished: the symbol list, its text "
                                           "files and its MetaStock folder hold the change.");
         } else {
-            const QStringList left = putBack(planFolder, records);
+            const QStringList left = putBack(planFolder, records, true);
             QString text = what + QStringLiteral(" was stopped before it ended. It has been undone: the symbol list, its "
                                                  "text files and its MetaStock folder are as they were before it.");
             if (!left.isEmpty())

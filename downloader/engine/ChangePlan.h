@@ -75,7 +75,8 @@ private:
     void end();
 
     static bool listWasWritten(const QList<Record> &records, bool marked);
-    static QStringList putBack(const QString &planFolder, const QList<Record> &records);
+    // removeMade: the names the change made go too (its owner stopped, nobody put them back).
+    static QStringList putBack(const QString &planFolder, const QList<Record> &records, bool removeMade);
     static void finish(const QString &planFolder, const QList<Record> &records);
 
     QString m_what;

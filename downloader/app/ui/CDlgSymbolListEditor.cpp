@@ -391,6 +391,9 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     bool cancelled = false;
     const auto carry = [&] {
         plan = std::make_unique<ChangePlan>(what);
+        // A list alone is written whole or not at all: no plan is needed.
+        if (dueRemovals(file).isEmpty() && m_pendingRenames.isEmpty())
+            return true;
         if (!beginPlan(*plan, file)) {
             UiPrompts::Message(this, QMessageBox::Warning,
                                file + QStringLiteral(" was not saved: nothing was changed. ") + plan->Why());
@@ -839,8 +842,12 @@ QList<CDlgSymbolListEditor::PendingRemoval> CDlgSymbolListEditor::dueRemovals(co
 {
     QList<PendingRemoval> due;
     for (PendingRemoval removal : m_pendingRemovals) {
-        // A security added again since keeps its data.
-        if (findSymbol(removal.row.symbol) >= 0)
+        // A security added again since keeps its data; a row renamed onto its symbol does not
+        // take it.
+        bool listedAgain = false;
+        for (int i = 0; i < m_table->topLevelItemCount() && !listedAgain; ++i)
+            listedAgain = savedSymbol(m_table->topLevelItem(i)) == removal.row.symbol;
+        if (listedAgain)
             continue;
         // A list saved for the first time is named now.
         if (removal.place.listFile.isEmpty())
