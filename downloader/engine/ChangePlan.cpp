@@ -142,14 +142,14 @@ bool ChangePlan::append(const QStringList &lines)
     return written;
 }
 
-bool ChangePlan::noteOne(const QString &path, bool inPlace, QStringList &lines)
+bool ChangePlan::noteOne(const QString &path, bool inPlace, QStringList &lines, bool aside)
 {
     const QString clean = QDir::cleanPath(path);
     if (clean.isEmpty() || m_noted.contains(clean))
         return true;
     m_noted.insert(clean);
     const QFileInfo info(clean);
-    Record record{QStringLiteral("absent"), clean, {}};
+    Record record{aside ? QStringLiteral("aside") : QStringLiteral("absent"), clean, {}};
     if (info.isSymLink()) {
         record = {QStringLiteral("link"), clean, linkTarget(clean)};
     } else if (info.isFile()) {
@@ -167,21 +167,24 @@ bool ChangePlan::noteOne(const QString &path, bool inPlace, QStringList &lines)
     } else if (info.exists()) {
         return true;   // a folder: the change makes and removes none
     }
-    if (qEnvironmentVariableIsSet("PLAN_DEBUG"))
-        std::fprintf(stderr, "note %s %s\n", qPrintable(record.kind), qPrintable(clean));
     m_records << record;
     lines << record.kind + u'\t' + QString::fromLatin1(field(record.path)) + u'\t' + QString::fromLatin1(field(record.detail));
     // Through a link, the file it names is what changes.
     if (record.kind == u"link")
-        return noteOne(FileWrites::WriteTarget(clean), inPlace, lines);
+        return noteOne(FileWrites::WriteTarget(clean), inPlace, lines, aside);
     return true;
 }
 
 bool ChangePlan::Note(const QStringList &paths, bool inPlace)
 {
+    return note(paths, inPlace, false);
+}
+
+bool ChangePlan::note(const QStringList &paths, bool inPlace, bool aside)
+{
     QStringList lines;
     for (const QString &path : paths) {
-        if (!noteOne(path, inPlace, lines)) {
+        if (!noteOne(path, inPlace, lines, aside)) {
             append(lines);
             return false;
         }
@@ -236,7 +239,7 @@ bool ChangePlan::Ready()
 
 bool ChangePlan::Step(const QStringList &made)
 {
-    if (!made.isEmpty() && !Note(made))
+    if (!made.isEmpty() && !note(made, false, true))
         return false;
     if (stepHook())
         stepHook()();
@@ -283,6 +286,10 @@ QStringList ChangePlan::PutBack()
 void ChangePlan::finish(const QString &planFolder, const QList<Record> &records)
 {
     for (const Record &record : records) {
+        // A name a step stepped aside to (and the mark of a span moved there) is no name of the
+        // change's end.
+        if (record.kind == u"aside" && namedOnDisk(record.path) && !QFileInfo(record.path).isDir())
+            QFile::remove(record.path);
         if (record.kind != u"list")
             removeLeftReplacements(record.path);
     }
@@ -305,8 +312,8 @@ QStringList ChangePlan::putBack(const QString &planFolder, const QList<Record> &
     QStringList left;
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
         const QString &path = record->path;
-        if (record->kind == u"absent") {
-            if (!removeMade)
+        if (record->kind == u"absent" || record->kind == u"aside") {
+            if (!removeMade && record->kind == u"absent")
                 continue;
             if (namedOnDisk(path) && !QFileInfo(path).isDir() && !QFile::remove(path))
                 left << planNative(path) + QStringLiteral(" could not be removed.");
@@ -335,8 +342,6 @@ QStringList ChangePlan::putBack(const QString &planFolder, const QList<Record> &
             }
             // The second name of a file that kept its name throughout is the file itself.
             QFile::remove(copy);
-            if (qEnvironmentVariableIsSet("PLAN_DEBUG"))
-                std::fprintf(stderr, "putback %s from %s: %d\n", qPrintable(path), qPrintable(copy), int(back));
             if (back)
                 FileWrites::SyncFolderOf(path);
             else

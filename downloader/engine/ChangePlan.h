@@ -54,7 +54,8 @@ public:
     // The plan is whole: the change may begin.
     bool Ready();
     // Before each step of the change; false (and the step is not taken) when the plan could not
-    // note what the step makes.
+    // note what the step makes: names a file steps aside to until the change's end, which go
+    // when the change is finished or put back.
     bool Step(const QStringList &made = {});
     // The list is written: from here the change is finished, whatever stops it.
     bool ListWritten();
@@ -66,12 +67,13 @@ public:
 private:
     struct Record
     {
-        QString kind;   // "file", "inplace", "link", "absent", "list"
+        QString kind;   // "file", "inplace", "link", "absent", "aside", "list"
         QString path;
         QString detail; // the copy's name, the link's target, the list's identity
     };
     bool append(const QStringList &lines);
-    bool noteOne(const QString &path, bool inPlace, QStringList &lines);
+    bool note(const QStringList &paths, bool inPlace, bool aside);
+    bool noteOne(const QString &path, bool inPlace, QStringList &lines, bool aside);
     void end();
 
     static bool listWasWritten(const QList<Record> &records, bool marked);

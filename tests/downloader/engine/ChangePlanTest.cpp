@@ -53,7 +53,8 @@ protected:
         inPlace.write("new");
         inPlace.close();
         ASSERT_TRUE(QFile::remove(file(u"deleted"_qs)));
-        ASSERT_TRUE(plan.Step({file(u"made"_qs), file(u"moved link"_qs)}));
+        ASSERT_TRUE(plan.Note({file(u"made"_qs), file(u"moved link"_qs)}));
+        ASSERT_TRUE(plan.Step());
         writeBytes(file(u"made"_qs), "made");
         ASSERT_TRUE(QFile::rename(file(u"link"_qs), file(u"moved link"_qs)));
         if (writeList) {

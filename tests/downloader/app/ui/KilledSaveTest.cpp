@@ -98,13 +98,6 @@ CTextFormat formatOf(const QString &nameTemplate)
     return format;
 }
 
-// Alpha, Bravo and Charlie keep their prices whatever they are called: the first letter of the
-// name tells whose they are.
-int indexOf(const QString &name)
-{
-    return name.at(0).unicode() - u'A';
-}
-
 // What a user and CorvaneApp see of a case's folder: the list's securities, each text file of the
 // folder with its lines, each MetaStock security with its closes, and any file a change left
 // beside them (its new contents, its kept copies, a name a ring stepped aside to).
@@ -215,14 +208,17 @@ protected:
     {
         QMap<QString, QStringList> files;
         const QList<int> dates = Days();
-        for (const Security &security : securities()) {
+        // A download gives each security of the list the prices of its place in the list.
+        const QList<Security> listedNow = securities();
+        for (int s = 0; s < listedNow.size(); ++s) {
+            const Security &security = listedNow.at(s);
             for (int d = 0; d < dates.size(); ++d) {
                 const QString &nameTemplate = format.m_strFileName;
                 const QString name = nameTemplate == u"<DATE>.txt" ? QString::number(dates.at(d)) + u".TXT"_qs
                                    : nameTemplate == u"<DLLIST>.txt" ? u"banks.TXT"_qs
                                    : nameTemplate == u"<SYMBOL>.txt" ? security.symbol + u".TXT"_qs
                                                                       : u"ALL.TXT"_qs;
-                files[name] << LineOf(format, security, indexOf(security.name), dates.at(d), d, download);
+                files[name] << LineOf(format, security, s, dates.at(d), d, download);
             }
         }
         for (QStringList &lines : files)
