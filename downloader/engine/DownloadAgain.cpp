@@ -5,6 +5,7 @@
 #include "downloader/engine/CWebSession.h"
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/SecurityRemoval.h"
+#include "downloader/engine/ChangePlan.h"
 #include "downloader/engine/SecurityTextRename.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
@@ -317,6 +318,10 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         QString folder;
         std::optional<SecurityTextRename> text;
         bool folderChanged = false;
+        // The rename is planned first, where the next start finds it: stopped at any step, it is
+        // finished where the list was written and put back where it was not.
+        ChangePlan plan(QStringLiteral("The rename of ") + entry.symbol + QStringLiteral(" to ") + changed
+                        + QStringLiteral(" in the symbol list ") + QDir::toNativeSeparators(entry.listFile));
         const auto renamed = files.Change(entry.listFile, [&](CSymbolList &list, const std::function<bool()> &writable) {
             const int j = list.m_storeSymbols.Find(entry.symbol);
             if (j < 0)
@@ -324,6 +329,11 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             // The folder is renamed only when the list can take the new symbol after.
             if (!writable())
                 return false;
+            if (!plan.Begin() || !plan.NoteList(entry.listFile) || !plan.NoteMetaStock(list.GetMetaStockFolder())
+                || !plan.Ready()) {
+                textWhy = plan.Why();
+                return false;
+            }
             // Its text files and lines go with it, first: where they cannot, the folder and the
             // list keep the old symbol too, and the next download and a removal find them. The
             // other lists of the portfolio writing to the folder keep the files of their names.
@@ -332,8 +342,15 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             text.emplace(place, CQuoteTextFile().m_format);
             const SecurityRemoval::Security from{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                                  list.m_downloadSymbols.GetAtOr(j, QString())};
-            if (!text->Prepare({{from, {from.name, changed, changed}}}) || !text->PutInPlace(textLeft)) {
-                textWhy = text->Why();
+            text->SetStepNote([&plan](const QStringList &made) { return plan.Step(made); });
+            if (!text->Prepare({{from, {from.name, changed, changed}}}) || !plan.Note(text->Touches())
+                || !text->PutInPlace(textLeft)) {
+                textWhy = text->Why().isEmpty() ? plan.Why() : text->Why();
+                return false;
+            }
+            if (!plan.Step()) {
+                textWhy = plan.Why();
+                textLeft = text->PutBack();
                 return false;
             }
             CMetaStockWriter writer;
@@ -354,8 +371,10 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         });
         const QString notRenamed = entry.symbol + QStringLiteral(" was not renamed to ") + changed;
         if (renamed == ISymbolListFiles::Changed::Written) {
+            plan.ListWritten();
             for (const QString &left : text->Keep())
                 report += left + u'\n';
+            plan.Finish();
         }
         if (!textWhy.isEmpty())
             report += notRenamed + QStringLiteral(": ") + textWhy + notPutBack(textLeft) + u'\n';
@@ -370,6 +389,9 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             report += notRenamed + QStringLiteral(": ") + SecurityRemoval::UnwritableList(entry.listFile)
                       + QStringLiteral(" could not be written. ")
                       + undoneRename(folder, folderChanged, changed, entry.symbol, text->PutBack()) + u'\n';
+        // What was not put back above is put back from the plan's copies.
+        if (renamed != ISymbolListFiles::Changed::Written)
+            plan.PutBack();
     }
     if (uncheckedCount == 0)
         return report;

@@ -1,5 +1,6 @@
 #include "downloader/engine/SecurityRemoval.h"
 
+#include "downloader/engine/ChangePlan.h"
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <optional>
 #include <vector>
 
 namespace SecurityRemoval {
@@ -444,12 +446,40 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     return true;
 }
 
+QStringList FilesTouched(const Security &security, const Data &data)
+{
+    QStringList paths;
+    QSet<QString> folders;
+    for (const QStringList *files : {&data.files, &data.sharedFiles}) {
+        for (const QString &path : *files) {
+            paths << path << CQuoteTextFile::LastDateFileOf(path);
+            if (files == &data.sharedFiles)
+                folders.insert(QFileInfo(path).path());
+        }
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        const QString span = CQuoteTextFile::DaySpanFileOf(folder, security.name, security.symbol);
+        paths << span << CQuoteTextFile::SpanMarkOf(span);
+    }
+    return paths;
+}
+
+QStringList MetaStockFoldersTouched(const Place &place, const Security &security, bool metaStock)
+{
+    if (!metaStock || place.metaStockFolder.isEmpty())
+        return {};
+    return folderCandidates(securityFolder(place, security.symbol), place.metaStockByLetter);
+}
+
 Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const std::function<int(const CSymbolList &)> &find,
                       const CTextFormat &format, bool metaStock, Listing &listing, const Progress &progress,
                       Outcome &outcome, const QStringList &neighbourLists)
 {
     outcome = Outcome();
     bool found = false;
+    // The removal is planned first, where the next start finds it: stopped at any step, it is
+    // finished where the list was written and put back where it was not.
+    std::optional<ChangePlan> plan;
     const auto changed = files.Change(listFile, [&](CSymbolList &list, const std::function<bool()> &writable) {
         const int j = find(list);
         if (j < 0)
@@ -459,13 +489,33 @@ Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const st
                                 list.m_downloadSymbols.GetAtOr(j, QString())};
         Place place = PlaceOf(list, listFile);
         place.others = OthersWritingTo(place, neighbourLists, files);
+        plan.emplace(QStringLiteral("The removal of ") + security.symbol + QStringLiteral(" from the symbol list ") + native(listFile));
+        bool planned = plan->Begin() && plan->NoteList(listFile)
+            && plan->Note(FilesTouched(security, Find(place, security, format, metaStock, listing)));
+        for (const QString &folder : MetaStockFoldersTouched(place, security, metaStock))
+            planned = planned && plan->NoteMetaStock(folder, {security.symbol});
+        if (!planned || !plan->Ready()) {
+            outcome.why = QStringLiteral("Nothing was changed: ") + plan->Why();
+            return false;
+        }
         if (!RemoveData(place, security, format, metaStock, writable, listing, progress, outcome))
             return false;
+        plan->Step();
         list.m_names.removeAt(j);
         list.m_storeSymbols.removeAt(j);
         list.m_downloadSymbols.removeAt(j);
         return true;
     });
+    if (plan) {
+        // A list that could not be written after the data went still names the security, as the
+        // outcome says; the copies are not kept for that.
+        if (changed == ISymbolListFiles::Changed::Written || changed == ISymbolListFiles::Changed::WriteFailed) {
+            plan->ListWritten();
+            plan->Finish();
+        } else {
+            plan->PutBack();
+        }
+    }
     switch (changed) {
     case ISymbolListFiles::Changed::Written:
         return Result::Removed;

@@ -123,6 +123,12 @@ QString DeletedText(const Outcome &outcome);
 bool RemoveData(const Place &place, const Security &security, const CTextFormat &format, bool metaStock,
                 const std::function<bool()> &writable, Listing &listing, const Progress &progress, Outcome &outcome);
 
+// Every text-folder file a removal of the security may change or delete (its files, the files
+// it shares, their last-date files, the spans of its stored dates and their marks), and the
+// MetaStock folders it may change: for the plan of the change.
+QStringList FilesTouched(const Security &security, const Data &data);
+QStringList MetaStockFoldersTouched(const Place &place, const Security &security, bool metaStock);
+
 enum class Result { Removed, NotFound, Kept, Unreadable, WriteFailed };
 // Finds the security in the list (find gives its position, or -1) and removes it with its data,
 // as one change of the list that no other writer comes between; the securities of the other lists

@@ -356,6 +356,8 @@ bool SecurityTextRename::placeFile(File &file)
     }
     if (file.fresh.isEmpty())
         return true;
+    if (!step({}))
+        return false;
     if (!CQuoteTextFile::LockForChange(m_held.emplace_back(), file.fresh, held)
         || !CQuoteTextFile::PutInPlace(std::exchange(file.fresh, QString()), file.path, file.kept)) {
         m_why = refusal(file.path, QStringLiteral("it could not be replaced."));
@@ -435,6 +437,8 @@ bool SecurityTextRename::PutInPlace(QStringList &left)
             QString target = file.target;
             for (int n = 1; aside && (n == 1 || QFileInfo::exists(target) || QFileInfo(target).isSymLink()); ++n)
                 target = file.path + QStringLiteral(".renaming%1").arg(n);
+            if (!step({target, CQuoteTextFile::LastDateFileOf(target)}))
+                return false;
             if (QString why = moveWithLastDate(file.path, target, m_moves); !why.isEmpty()) {
                 m_why = refusal(file.path, why);
                 return false;
@@ -455,7 +459,8 @@ bool SecurityTextRename::PutInPlace(QStringList &left)
                 CQuoteTextFile::Renaming step = renaming;
                 for (int n = 1; aside && (n == 1 || QFileInfo::exists(spanOf(step.newName, step.newSymbol))); ++n)
                     step.newSymbol = QStringLiteral("~renaming%1").arg(n);
-                if (!moveSpan(folder, step))
+                const QString spanTo = spanOf(step.newName, step.newSymbol);
+                if (!this->step({spanTo, CQuoteTextFile::SpanMarkOf(spanTo)}) || !moveSpan(folder, step))
                     return false;
                 renaming.name = step.newName;
                 renaming.symbol = step.newSymbol;
@@ -465,6 +470,31 @@ bool SecurityTextRename::PutInPlace(QStringList &left)
             return refused();
     }
     return true;
+}
+
+bool SecurityTextRename::step(const QStringList &made)
+{
+    if (!m_stepNote || m_stepNote(made))
+        return true;
+    m_why = QStringLiteral("The plan of the change could not be written.");
+    return false;
+}
+
+QStringList SecurityTextRename::Touches() const
+{
+    QStringList paths;
+    for (const File &file : m_files) {
+        for (const QString &path : {file.path, file.target})
+            paths << path << CQuoteTextFile::LastDateFileOf(path);
+    }
+    for (const QString &folder : m_folders) {
+        for (const CQuoteTextFile::Renaming &renaming : m_renamings) {
+            for (const QString &span : {CQuoteTextFile::DaySpanFileOf(folder, renaming.name, renaming.symbol),
+                                        CQuoteTextFile::DaySpanFileOf(folder, renaming.newName, renaming.newSymbol)})
+                paths << span << CQuoteTextFile::SpanMarkOf(span);
+        }
+    }
+    return paths;
 }
 
 QStringList SecurityTextRename::PutBack()

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <list>
 
 
@@ -49,6 +50,12 @@ public:
     bool PutInPlace(QStringList &left);
     // Puts every file back as it was before PutInPlace; what could not be, for the user.
     QStringList PutBack();
+    // Every file PutInPlace may change or delete (the files, their last-date files, the spans of
+    // stored dates and their marks, the new names): for the plan of the change, once prepared.
+    QStringList Touches() const;
+    // Called before each step of PutInPlace with the names the step makes that Touches does not
+    // know yet (a name a file of a ring steps aside to); false stops the change there.
+    void SetStepNote(std::function<bool(const QStringList &made)> note) { m_stepNote = std::move(note); }
     // Keeps the change for good: what was kept to put it back goes, and the files are let go.
     // Lines that stay as they were because they cannot be told from another security's, each
     // with why, for the user.
@@ -85,6 +92,7 @@ private:
     QString refusal(const QString &path, const QString &held) const;
     bool placeFile(File &file);
     bool moveSpan(const QString &folder, const CQuoteTextFile::Renaming &renaming);
+    bool step(const QStringList &made);
     void discard();
 
     SecurityRemoval::Place m_place;
@@ -96,6 +104,7 @@ private:
     QStringList m_folders;                          // where spans of stored dates may be kept
     QStringList m_alikeNotes;
     QString m_why;
+    std::function<bool(const QStringList &)> m_stepNote;
     // What PutInPlace changed, in order, until it is kept or put back, and the files it holds
     // until then: the text files' locks, the copies of spans open.
     bool m_placed = false;

@@ -1698,6 +1698,11 @@ void CQuoteTextFile::ForgetSpanMark(const QString &spanFile)
     QFile::remove(markOf(spanFile));
 }
 
+QString CQuoteTextFile::SpanMarkOf(const QString &spanFile)
+{
+    return markOf(spanFile);
+}
+
 bool CQuoteTextFile::spanWasKept(const QString &spanFile)
 {
     return QFileInfo::exists(spanFile) || QFileInfo::exists(markOf(spanFile));

@@ -169,6 +169,8 @@ public:
     bool MoveDaySpan(const QString &folder, const Renaming &renaming, bool *markMade = nullptr);
     // Takes back the mark MoveDaySpan made for the span file's texts.
     static void ForgetSpanMark(const QString &spanFile);
+    // The mark kept beside the span file, for a change that notes what it may make.
+    static QString SpanMarkOf(const QString &spanFile);
     // The last-date file of the text file at path.
     static QString LastDateFileOf(const QString &path);
     bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);

@@ -28,6 +28,7 @@
 #include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/ChangePlan.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/ScheduledTasks.h"
 #include "downloader/engine/SecurityRemoval.h"
@@ -410,6 +411,12 @@ bool CDlgPortfolio::OpenPortfolio(const QString &path)
 
 bool CDlgPortfolio::OnInitDialog()
 {
+    // A change of several files that a stopped Tickhaul left half made is finished or put back
+    // before anything of this one reads or writes the folders; one still running in another
+    // Tickhaul is waited for.
+    const QStringList settled = ChangePlan::SettleLeft();
+    if (!settled.isEmpty())
+        m_settledChanges = settled.join(QStringLiteral("\n\n"));
     if (!runCommandLine())
         return false;
     loadStartPortfolio();
@@ -429,8 +436,10 @@ bool CDlgPortfolio::runCommandLine()
     const CommandLine::Command command = CommandLine::Parse(CommandLine::SplitArguments(m_arguments));
     switch (command.kind) {
     case CommandLine::Kind::Normal:
+        tellSettledChanges();
         return true;
     case CommandLine::Kind::OpenSymbolList: {
+        tellSettledChanges();
         const QString path = TextHelpers::LocalPath(command.file);
         CDlgOpenSymbolList choice(path, this);
         choice.exec();
@@ -446,6 +455,7 @@ bool CDlgPortfolio::runCommandLine()
         return true;
     }
     case CommandLine::Kind::UpdateSymbolLists:
+        tellSettledChanges();
         m_updateListsExitCode = runListUpdate(true);
         return false;
     case CommandLine::Kind::ScheduledRun:
@@ -489,6 +499,12 @@ bool CDlgPortfolio::runCommandLine()
     downloading.m_bHideToTray = run.startMinimized;
     downloading.exec();
     if (closes) {
+        // Nobody sees a message: what was found of a stopped change goes to the log and the
+        // errors file with the run's errors.
+        if (!m_settledChanges.isEmpty()) {
+            r.m_errors.AddError(1099, QStringLiteral("-"), std::exchange(m_settledChanges, QString()), QString(), QStringLiteral("-"));
+            r.m_bDLReportFile = false;
+        }
         if (!cannotRun.isEmpty()) {
             QString task = command.workItem;
             if (task.startsWith(ScheduledTasks::Prefix))
@@ -498,6 +514,8 @@ bool CDlgPortfolio::runCommandLine()
             r.m_bDLReportFile = false;
         }
         reportUnattendedErrors(r);
+    } else {
+        tellSettledChanges();
     }
     if (run.ShutsDown()) {
         ScheduledTasks::PowerOff();
@@ -539,6 +557,17 @@ void CDlgPortfolio::reportUnattendedErrors(CDownloadRun &run)
                    stderr);
     run.m_errors.KeepForNextStart(keptErrorsPath());
     m_updateListsExitCode = 2;
+}
+
+void CDlgPortfolio::tellSettledChanges()
+{
+    if (m_settledChanges.isEmpty())
+        return;
+    if (CDownloaderApp::HasDisplay())
+        UiPrompts::Message(this, QMessageBox::Information, m_settledChanges);
+    else
+        std::fputs((QStringLiteral("Tickhaul: ") + m_settledChanges + u'\n').toLocal8Bit().constData(), stderr);
+    m_settledChanges.clear();
 }
 
 void CDlgPortfolio::showKeptErrors()

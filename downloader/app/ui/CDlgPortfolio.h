@@ -113,6 +113,8 @@ private:
     void remindListUpdate();
     void reportUnattendedErrors(CDownloadRun &run);
     void showKeptErrors();
+    // Tells the user what was found of changes a stopped Tickhaul left half made, and done.
+    void tellSettledChanges();
     void startBackgroundChecks();
     // The symbol-list update; automatic runs report to stderr. 0 when it ran.
     int runListUpdate(bool automatic);
@@ -191,4 +193,5 @@ private:
     std::atomic_bool m_backgroundStop{false};
     std::vector<QThread *> m_background;   // threads of inBackground not yet ended
     int m_updateListsExitCode = 0;
+    QString m_settledChanges;
 };

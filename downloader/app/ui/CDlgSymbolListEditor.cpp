@@ -13,6 +13,7 @@
 #include "downloader/app/ui/CDlgSelectExchange.h"
 #include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/ChangePlan.h"
 #include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
@@ -44,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using SymbolListEdits::Row;
@@ -402,87 +404,96 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
         list.m_bMetaStockSubDirs = m_splitMetaStock->isChecked() ? 1 : 0;
         list.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
     };
+    const QString file = path + QStringLiteral(".tkh");
+    // The whole change is planned first, where the next start finds it: a Save stopped at any
+    // step (the program killed) is then finished where the list was written, and put back where
+    // it was not, so that the files, the folder and the list always agree. The data of removed
+    // securities goes first, so that a security renamed onto a removed one's symbol takes none
+    // of it; then the renamed ones take their text files and lines, then their MetaStock
+    // records; the list comes last.
+    const QString what = QStringLiteral("The Save of the symbol list ") + QDir::toNativeSeparators(file);
+    std::unique_ptr<ChangePlan> plan;
+    SecurityTextRename rename(place(savedSecurities()), CQuoteTextFile().m_format);
+    QList<MetaStockChange> renamedInMetaStock;
+    QStringList stayed;
+    bool cancelled = false;
+    const auto carry = [&] {
+        plan = std::make_unique<ChangePlan>(what);
+        // A list alone is written whole or not at all: no plan is needed.
+        if (dueRemovals(file).isEmpty() && m_pendingRenames.isEmpty())
+            return true;
+        if (!beginPlan(*plan, file)) {
+            UiPrompts::Message(this, QMessageBox::Warning,
+                               file + QStringLiteral(" was not saved: nothing was changed. ") + plan->Why());
+            plan->PutBack();
+            return false;
+        }
+        stayed = removePendingData(file, *plan, cancelled);
+        if (m_pendingRenames.isEmpty())
+            return true;
+        if (!renameInText(rename, file, *plan)) {
+            plan->PutBack();
+            return false;
+        }
+        QString why;
+        if (renameInMetaStock(renamedInMetaStock, rename, why, *plan))
+            return true;
+        plan->PutBack();
+        UiPrompts::Message(this, QMessageBox::Warning, file + QStringLiteral(" was not saved: ") + why);
+        return false;
+    };
+    const auto undoChange = [&] {
+        const QStringList inMetaStock = undoInMetaStock(std::exchange(renamedInMetaStock, {}));
+        rename.PutBack();
+        // What the renames could not put back, and the data of removed securities, is put back
+        // from the copies the plan kept.
+        const QStringList inText = plan->PutBack();
+        QStringList said;
+        if (!inMetaStock.isEmpty())
+            said << QStringLiteral("These securities keep their new names in the MetaStock directory, though ") + file
+                        + QStringLiteral(" was not saved:\n") + inMetaStock.join(u'\n');
+        if (!inText.isEmpty())
+            said << QStringLiteral("These files keep the changes, though ") + file
+                        + QStringLiteral(" was not saved:\n") + inText.join(u'\n');
+        if (!said.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Warning, said.join(QStringLiteral("\n\n")));
+    };
+    if (!carry())
+        return false;
+    // The rows of removed securities whose data stays are back in the table: the list names them.
     TickhaulApp::CSymbolList list;
     fillList(list);
     // Another Tickhaul (a download's errors window removing or renaming securities) may have
     // changed the file since it was loaded: the user decides whether this list replaces it.
     if (!m_strCurrentPath.isEmpty())
         list.ExpectFileContent(m_strCurrentPath, m_listContent);
-    const QString file = path + QStringLiteral(".tkh");
-    // The securities renamed since the last save take their text files and lines, then their
-    // MetaStock records, before the list is written, and are put back when it is not, so that the
-    // files, the folder and the list agree whenever the save stops.
-    SecurityTextRename rename(place(savedSecurities()), CQuoteTextFile().m_format);
-    QList<MetaStockChange> renamedInMetaStock;
-    const auto carryRenames = [&] {
-        if (m_pendingRenames.isEmpty())
-            return true;
-        if (!renameInText(rename, file))
-            return false;
-        QString why;
-        if (renameInMetaStock(renamedInMetaStock, rename, why))
-            return true;
-        UiPrompts::Message(this, QMessageBox::Warning, file + QStringLiteral(" was not saved: ") + why);
-        return false;
-    };
-    const auto undoRenames = [&] {
-        const QStringList inMetaStock = undoInMetaStock(std::exchange(renamedInMetaStock, {}));
-        const QStringList inText = rename.PutBack();
-        QStringList said;
-        if (!inMetaStock.isEmpty())
-            said << QStringLiteral("These securities keep their new names in the MetaStock directory, though ") + file
-                        + QStringLiteral(" was not saved:\n") + inMetaStock.join(u'\n');
-        if (!inText.isEmpty())
-            said << QStringLiteral("These text files keep the new names and symbols, though ") + file
-                        + QStringLiteral(" was not saved:\n") + inText.join(u'\n');
-        if (!said.isEmpty())
-            UiPrompts::Message(this, QMessageBox::Warning, said.join(QStringLiteral("\n\n")));
-    };
-    if (!carryRenames())
-        return false;
     bool written = list.Write(file);
     if (!written && list.ChangedElsewhere()) {
         // The files and the folder are as the list on disk says while the user decides.
-        undoRenames();
+        undoChange();
         const QMessageBox::StandardButton answer = UiPrompts::Message(
             this, QMessageBox::Question,
             file + QStringLiteral(" was changed by another program since you opened it (a download may have "
                                   "removed or renamed securities). Do you want to save your list over those changes?"),
             QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes || !carryRenames())
+        if (answer != QMessageBox::Yes || !carry())
             return false;
+        fillList(list);
         written = list.WriteOver(file);
     }
     if (!written) {
-        undoRenames();
+        undoChange();
         UiPrompts::Message(this, QMessageBox::Information, listNotWritten(file));
         // Changes that were not written are still to be saved.
         return false;
     }
+    plan->ListWritten();
     m_listContent = list.FileContent();
     setCaption(file);
     const QStringList renameLeft = rename.Keep();
     m_pendingRenames.clear();
-    // Only now, the list written without them, does the data of removed securities go.
-    bool rowsBack = false, cancelled = false;
-    const QStringList stayed = removePendingData(file, rowsBack, cancelled);
-    bool whole = true;
-    if (rowsBack) {
-        TickhaulApp::CSymbolList again;
-        fillList(again);
-        again.ExpectFileContent(file, m_listContent);
-        whole = again.Write(file);
-        if (whole)
-            m_listContent = again.FileContent();
-    }
-    if (!whole) {
-        // The table names securities the file does not: the editor keeps them to be saved.
-        UiPrompts::Message(this, QMessageBox::Warning,
-                           file + QStringLiteral(" was saved without the securities you removed, but could not be written "
-                                                 "again with those that stay, whose data is still there. Save the list again.\n")
-                               + stayed.join(u'\n'));
-        return false;
-    }
+    m_pendingRemovals.clear();
+    plan->Finish();
     QString said = file + QStringLiteral(" successfully saved!");
     if (cancelled)
         said = QStringLiteral("The removal was cancelled: ") + file
@@ -614,7 +625,8 @@ void CDlgSymbolListEditor::forgetRename(const QTreeWidgetItem *row)
     m_pendingRenames.removeIf([&security](const SecurityTextRename::Change &pending) { return sameSecurity(pending.to, security); });
 }
 
-bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, SecurityTextRename &text, QString &why) const
+bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, SecurityTextRename &text, QString &why,
+                                             ChangePlan &plan) const
 {
     made.clear();
     const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
@@ -699,6 +711,10 @@ bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, Secur
             QString aside;
             for (int n = 1; aside.isEmpty() || writer.HasSymbol(aside); ++n)
                 aside = QStringLiteral("~%1").arg(n);
+            if (!plan.Step()) {
+                writer.CloseDirectory();
+                return refused({ring->symbol}, plan.Why());
+            }
             const int32_t changed = writer.ChangeSecurity(ring->symbol, QStringLiteral("-1"), aside);
             if (MetaStockChangeRefused(changed)) {
                 writer.CloseDirectory();
@@ -711,6 +727,10 @@ bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, Secur
         }
         const MetaStockChange change = *next;
         todo.erase(next);
+        if (!plan.Step()) {
+            writer.CloseDirectory();
+            return refused({change.symbol}, plan.Why());
+        }
         const int32_t changed = writer.ChangeSecurity(change.symbol, change.name, change.newSymbol);
         if (MetaStockChangeRefused(changed)) {
             writer.CloseDirectory();
@@ -766,7 +786,7 @@ QList<SecurityRemoval::Security> CDlgSymbolListEditor::savedSecurities() const
     return saved;
 }
 
-bool CDlgSymbolListEditor::renameInText(SecurityTextRename &rename, const QString &listFile)
+bool CDlgSymbolListEditor::renameInText(SecurityTextRename &rename, const QString &listFile, ChangePlan &plan)
 {
     const QList<SecurityTextRename::Change> changes = m_pendingRenames;
     bool prepared = false;
@@ -779,8 +799,11 @@ bool CDlgSymbolListEditor::renameInText(SecurityTextRename &rename, const QStrin
     else
         CDlgProgress::RunOnThread(this, QStringLiteral("Renaming Securities..."), steps,
                                   [&work](const CDlgProgress::ThreadSteps &reached) { work({reached.step, reached.stopped}); });
+    // Every file the renames change, and every name they make, is in the plan before it changes.
+    const bool planned = !prepared || plan.Note(rename.Touches());
+    rename.SetStepNote([&plan](const QStringList &made) { return plan.Step(made); });
     QStringList left;
-    if (prepared && rename.PutInPlace(left))
+    if (prepared && planned && rename.PutInPlace(left))
         return true;
     QStringList symbols;
     for (const SecurityTextRename::Change &change : changes)
@@ -789,7 +812,8 @@ bool CDlgSymbolListEditor::renameInText(SecurityTextRename &rename, const QStrin
                                               + QStringLiteral(" stay as they were. ")
                                         : QString();
     UiPrompts::Message(this, QMessageBox::Warning,
-                       listFile + QStringLiteral(" was not saved: ") + kept + rename.Why() + textNotPutBack(left));
+                       listFile + QStringLiteral(" was not saved: ") + kept + (planned ? rename.Why() : plan.Why())
+                           + textNotPutBack(left));
     return false;
 }
 
@@ -855,21 +879,51 @@ void CDlgSymbolListEditor::OnRemove()
     updateButtons();
 }
 
-QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, bool &rowsBack, bool &cancelled)
+QList<CDlgSymbolListEditor::PendingRemoval> CDlgSymbolListEditor::dueRemovals(const QString &listFile) const
 {
-    rowsBack = false;
-    cancelled = false;
-    const CTextFormat format = CQuoteTextFile().m_format;
-    QList<PendingRemoval> pending;
-    for (PendingRemoval &removal : std::exchange(m_pendingRemovals, {})) {
-        // A security added again since keeps its data.
-        if (findSymbol(removal.row.symbol) >= 0)
+    QList<PendingRemoval> due;
+    for (PendingRemoval removal : m_pendingRemovals) {
+        // A security added again since keeps its data; a row renamed onto its symbol does not
+        // take it.
+        bool listedAgain = false;
+        for (int i = 0; i < m_table->topLevelItemCount() && !listedAgain; ++i)
+            listedAgain = savedSymbol(m_table->topLevelItem(i)) == removal.row.symbol;
+        if (listedAgain)
             continue;
         // A list saved for the first time is named now.
         if (removal.place.listFile.isEmpty())
             removal.place.listFile = listFile;
-        pending << removal;
+        due << removal;
     }
+    return due;
+}
+
+bool CDlgSymbolListEditor::beginPlan(ChangePlan &plan, const QString &listFile)
+{
+    if (!plan.Begin() || !plan.NoteList(listFile))
+        return false;
+    const CTextFormat format = CQuoteTextFile().m_format;
+    SecurityRemoval::Listing listing;
+    for (const PendingRemoval &removal : dueRemovals(listFile)) {
+        const SecurityRemoval::Security security{removal.row.name, removal.row.symbol, removal.row.downloadSymbol};
+        const SecurityRemoval::Data data = SecurityRemoval::Find(removal.place, security, format, removal.metaStock, listing);
+        if (!plan.Note(SecurityRemoval::FilesTouched(security, data)))
+            return false;
+        for (const QString &folder : SecurityRemoval::MetaStockFoldersTouched(removal.place, security, removal.metaStock)) {
+            if (!plan.NoteMetaStock(folder, {security.symbol}))
+                return false;
+        }
+    }
+    if (!m_pendingRenames.isEmpty() && !plan.NoteMetaStock(resolvedFolder(m_metaStockFolder->text(), true)))
+        return false;
+    return plan.Ready();
+}
+
+QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, ChangePlan &plan, bool &cancelled)
+{
+    cancelled = false;
+    const CTextFormat format = CQuoteTextFile().m_format;
+    const QList<PendingRemoval> pending = dueRemovals(listFile);
     if (pending.isEmpty())
         return {};
     // The files of several securities are read beside the window, once each, which may take
@@ -887,7 +941,7 @@ QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, boo
         for (qsizetype k = 0; k < pending.size(); ++k) {
             const PendingRemoval &removal = pending.at(k);
             SecurityRemoval::Outcome &outcome = outcomes[k];
-            if (reached.stopped()) {
+            if (reached.stopped() || !plan.Step()) {
                 outcome.stopped = true;
                 outcome.why = QStringLiteral("The removal was stopped: its files are as they were.");
                 continue;
@@ -900,6 +954,7 @@ QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, boo
     });
     // List, folder and files of its own still agree for one that stays: it is listed again
     // where it was, the last removed first, so that the list is as it was but for those that went.
+    bool rowsBack = false;
     for (qsizetype k = pending.size() - 1; k >= 0; --k) {
         if (gone.at(k))
             continue;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class ChangePlan;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -95,7 +96,7 @@ private:
     // Prepares the text of the renames not saved yet, with a progress window where files of
     // several securities are read, and puts it in place; says why and answers false where it
     // cannot be carried, so that the list (listFile) is not saved either.
-    bool renameInText(SecurityTextRename &rename, const QString &listFile);
+    bool renameInText(SecurityTextRename &rename, const QString &listFile, ChangePlan &plan);
     // A security's name or symbol changed in the list's MetaStock folder at Save, with the texts
     // it had there ("-1" keeps a text), so that the change can be undone.
     struct MetaStockChange
@@ -107,17 +108,20 @@ private:
     // Makes the renames not saved yet in the MetaStock folder, those made listed in made; where one
     // cannot be made (the folder held by another program, a new symbol too long or taken), undoes
     // those made and puts the text back, says why and answers false.
-    bool renameInMetaStock(QList<MetaStockChange> &made, SecurityTextRename &text, QString &why) const;
+    bool renameInMetaStock(QList<MetaStockChange> &made, SecurityTextRename &text, QString &why, ChangePlan &plan) const;
     // Puts the MetaStock folder's securities back as they were before made; what could not be.
     QStringList undoInMetaStock(const QList<MetaStockChange> &made) const;
     // Where the list's downloads store, by the folders as typed; the list holding listed, and the
     // securities of the portfolio's other lists writing to the same text folder.
     SecurityRemoval::Place place(const QList<SecurityRemoval::Security> &listed) const;
-    // Deletes the data of the securities removed since the last save, now that the list without
-    // them is written to listFile; a security that is to stay (another program keeps its data,
-    // the user stopped the removal) returns to its place in the table. What stayed, for the
-    // user; cancelled when the user stopped the removal.
-    QStringList removePendingData(const QString &listFile, bool &rowsBack, bool &cancelled);
+    // Writes down the plan of the Save to listFile (every file its removals and renames may
+    // change, the list last); false with the plan's why when it cannot.
+    bool beginPlan(ChangePlan &plan, const QString &listFile);
+    // Deletes the data of the securities removed since the last save, under the plan, before the
+    // list without them is written to listFile; a security that is to stay (another program keeps
+    // its data, the user stopped the removal) returns to its place in the table, so the list names
+    // it. What stayed, for the user; cancelled when the user stopped the removal.
+    QStringList removePendingData(const QString &listFile, ChangePlan &plan, bool &cancelled);
 
     // A security removed from the table whose data is deleted when the list is saved.
     struct PendingRemoval
@@ -128,6 +132,8 @@ private:
         int at = -1;   // its row then, where it returns should it stay
     };
     QList<PendingRemoval> m_pendingRemovals;
+    // The removals whose data goes at a Save to listFile.
+    QList<PendingRemoval> dueRemovals(const QString &listFile) const;
     // The changes of names and symbols since the list was last saved, each from the security as
     // the list on disk names it: their text follows them when the list is saved.
     QList<SecurityTextRename::Change> m_pendingRenames;

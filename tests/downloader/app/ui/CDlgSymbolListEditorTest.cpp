@@ -1347,9 +1347,9 @@ TEST_F(CDlgSymbolListEditorTest, RemoveNamesTheFilesOfAnEarlierLayoutItDoesNotSe
     EXPECT_EQ(SharedTextFiles::SymbolsIn(days), daysBefore);
 }
 
-// A removed security whose text file another program keeps returns to the list, which Save
-// writes again; when that second write fails (another Tickhaul changed the list meanwhile) the
-// editor says so, stays unsaved and asks at Close, never telling the list saved.
+// A removed security whose text file another program keeps returns to the list before Save
+// writes it; when that write finds the list changed by another Tickhaul meanwhile, the user is
+// asked, and a No leaves the editor unsaved, asking at Close, never telling the list saved.
 TEST_F(CDlgSymbolListEditorTest, AListTheEditorCouldNotWriteAgainStaysUnsaved)
 {
     const QString path = file(u"Held.tkh"_qs);
@@ -1399,10 +1399,7 @@ TEST_F(CDlgSymbolListEditorTest, AListTheEditorCouldNotWriteAgainStaysUnsaved)
     MetaStockFile::SetStepHook({});
     ASSERT_TRUE(changed);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(path + u" was saved without the securities you removed, but could not be "
-                                                   "written again"_qs))
-        << messages.first().toStdString();
-    EXPECT_TRUE(messages.first().contains(u"MSFT stays in the list: Its text file cannot be deleted: "_qs))
+    EXPECT_TRUE(messages.first().startsWith(path + u" was changed by another program since you opened it"_qs))
         << messages.first().toStdString();
     // It returns to the row it had.
     EXPECT_EQ(column(editor.table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
