@@ -436,7 +436,7 @@ bool SecurityTextRename::PutInPlace(QStringList &left)
         [this](File &file, bool aside) {
             QString target = file.target;
             for (int n = 1; aside && (n == 1 || QFileInfo::exists(target) || QFileInfo(target).isSymLink()); ++n)
-                target = file.path + QStringLiteral(".renaming%1").arg(n);
+                target = FileWrites::RenamingStepOf(file.path, n);
             if (!step({target, CQuoteTextFile::LastDateFileOf(target)}))
                 return false;
             if (QString why = moveWithLastDate(file.path, target, m_moves); !why.isEmpty()) {
