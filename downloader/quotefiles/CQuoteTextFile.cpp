@@ -284,6 +284,16 @@ QString shortWriteReason(const QFileDevice &file)
     return file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(ENOSPC);
 }
 
+// How many lines the format writes at the top of a file, before its records.
+qsizetype startLineCount(const CTextFormat &format)
+{
+    if (format.m_strStartLine.isEmpty())
+        return 0;
+    CStringArrayEx pieces;
+    SplitText(format.m_strStartLine, pieces, QStringLiteral("\\L"));
+    return pieces.size();
+}
+
 } // namespace
 
 void CQuoteTextFile::failWrite(const QString &path, const QString &reason)
@@ -766,12 +776,7 @@ std::optional<TextFileIndex::Spans> CQuoteTextFile::spansOfFile(const QString &p
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     const bool utf8 = bytes.startsWith(utf8Mark);
-    qsizetype startLines = 0;
-    if (!f.m_strStartLine.isEmpty()) {
-        CStringArrayEx pieces;
-        SplitText(f.m_strStartLine, pieces, QStringLiteral("\\L"));
-        startLines = pieces.size();
-    }
+    const qsizetype startLines = startLineCount(f);
     const bool told = lines().TellsApart();
     const int identityColumn = lines().IdentityColumn();
     TextFileIndex::Spans spans;
@@ -921,12 +926,7 @@ std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
     const QByteArray bytes = m_file.readAll();
     m_file.seek(end);
     const bool utf8 = bytes.startsWith(utf8Mark);
-    qsizetype startLines = 0;
-    if (!f.m_strStartLine.isEmpty()) {
-        CStringArrayEx pieces;
-        SplitText(f.m_strStartLine, pieces, QStringLiteral("\\L"));
-        startLines = pieces.size();
-    }
+    const qsizetype startLines = startLineCount(f);
     const QList<QByteArray> fileLines = bytes.split('\n');
     for (qsizetype i = startLines; i < fileLines.size(); ++i) {
         QByteArray line = fileLines.at(i);
