@@ -428,7 +428,7 @@ bool CDownloadRun::readList(CDownloadRun *run, int k, bool filter, CSymbolList &
     // too: the run looks, not the list's reader, which knows the MetaStock folder only.
     if (run->m_symbolLists.Read(path, true, filter, symbolList)) {
         if (!run->m_bAllSecurities)
-            SnapshotLists::KeepNewSecurities(*run, symbolList);
+            SnapshotLists::KeepNewSecurities(*run, symbolList, path);
         return true;
     }
     run->logError(1007, QStringLiteral("-"), ListUnreadable, QString(), path);

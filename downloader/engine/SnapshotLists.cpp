@@ -202,9 +202,11 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
     return result();
 }
 
-void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList)
+void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList, const QString &listPath)
 {
     QuoteListFields list;
+    // A file per list is named after the list.
+    list.m_strListFile = listPath;
     SetStoreFolders({run.m_bStoreInOneDir, run.m_strPortfolioMSDirectory, run.m_strPortfolioAsciiDirectory}, symbolList, list);
     QSet<QString> unrecorded;
     StoredThroughAll(run, symbolList, list, &unrecorded);

@@ -40,7 +40,7 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
                          QSet<QString> *unrecorded = nullptr);
 // The securities of the list new to its files (StoredThroughAll's unrecorded) only: what a run of
 // new securities downloads.
-void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList);
+void KeepNewSecurities(CDownloadRun &run, CSymbolList &symbolList, const QString &listPath);
 // newSecurities, when given, gets the download symbols of the list's securities new to its files
 // (StoredThroughAll's unrecorded), where the list's last stored day is looked for.
 void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path,
