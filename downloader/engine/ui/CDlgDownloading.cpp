@@ -11,10 +11,11 @@
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/ScheduledTasks.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/scheduler/CronScheduler.h"
 
 #include <QApplication>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -779,16 +780,14 @@ void CDlgDownloading::reject()
 
 bool CDlgDownloading::endsWithin(int milliseconds)
 {
-    QEventLoop waiting;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &waiting, [this, &waiting] {
-        if (!m_run->IsRunning())
-            waiting.quit();
-    });
-    poll.start(20);
-    QTimer::singleShot(milliseconds, &waiting, &QEventLoop::quit);
-    if (m_run->IsRunning())
-        waiting.exec();
+    // Messages run while the workers stop, as in any work of this window: a close waits for the
+    // short wait's end.
+    const BusyScope waiting(this, {}, BusyScope::StoppedBy::ProgramEnd);
+    const QDeadlineTimer deadline(milliseconds);
+    while (m_run->IsRunning() && !deadline.hasExpired()) {
+        BusyScope::pumpMessages();
+        QThread::msleep(10);
+    }
     return !m_run->IsRunning();
 }
 
