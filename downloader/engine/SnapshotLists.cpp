@@ -193,7 +193,12 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
         const QString path = CQuoteTextFile::ReservedNameRule(textFile.SecurityPath(list, name, symbol, today));
         if (ownFiles) {
             QString ignored;
-            takeOwn(i, TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
+            int day = TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored));
+            // The last-date file is a note beside the security's file: where it is gone (deleted,
+            // or the files copied without it) the file's own lines tell.
+            if (day <= 0 && QFileInfo::exists(path))
+                day = own.StoredThrough(path, name, symbol + u'|' + downloadSymbol);
+            takeOwn(i, day);
             continue;
         }
         // Files several securities share, or files of one day each: the security's own lines.

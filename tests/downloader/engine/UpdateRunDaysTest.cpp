@@ -836,7 +836,11 @@ QStringList fileDayProblems(const QString &folder, int securities)
             if (fields.size() >= 7)
                 days[QString::fromLatin1(fields.at(6))][fields.at(0).toInt()] << QString::fromLatin1(fields.at(4));
         }
+        // A file of one security's own is checked for that security alone.
+        const bool own = days.size() == 1;
         for (int s = 0; s < securities; ++s) {
+            if (own && !days.contains(symbolOf(s)))
+                continue;
             QMap<int, QStringList> expected;
             for (const QDate &day : serverDays())
                 expected[dateNumber(day)] = QStringList{QString::number(double(closeOf(s, day)), 'f', 2)};
@@ -932,6 +936,9 @@ std::vector<Case> cases()
         all.push_back({"removed from the list and added back", storage, false, removedAndAddedBack});
         all.push_back({"removed from the list and added back, no symbol column", storage, true, removedAndAddedBack});
     }
+    // One file per security: its last-date file is a note beside it, the file the record.
+    all.push_back({"tk_ld deleted", layouts[1], false, tkLdDeleted});
+    all.push_back({"copied to a new folder without tk_ld", layouts[1], false, copiedWithoutTkLd});
     all.push_back({"lines deleted by hand, MetaStock besides", layouts[6], false, linesDeleted});
     all.push_back({"a backup restored under newer last dates, MetaStock besides", layouts[4], false, backupRestored});
     return all;
