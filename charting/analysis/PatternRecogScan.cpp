@@ -176,7 +176,10 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         AnalysisRun::openForWorkers(facade, threads, entries);
         ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), threads, local, steps);
     }
-    if (!CorvaneGen::gbAbort) {
+    // Decided once: a Cancel pressed while the windows refresh after the matches were saved
+    // comes after a finished run, and does not make it read as cancelled.
+    const bool cancelled = CorvaneGen::gbAbort;
+    if (!cancelled) {
         if (!err.step(20, [&] {
                 return db.execute(u"DELETE FROM PortfolioCharts WHERE nPortfolioID = ?",
                                   {QVariant(criteria.nOutputPortfolioID)});
@@ -190,7 +193,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     db.close();
 
     windows.RefreshForms(criteria.nSaveTo == 1 ? RefreshPortfolios : RefreshCharts);
-    if (CorvaneGen::gbAbort) {
+    if (cancelled) {
         windows.SetStatusText(Language::GetString(411, QStringLiteral("Operation Aborted")));
         // The output portfolio was left as it was: the run says how far it got, and no more.
         windows.SetCancelled(AnalysisRun::cancelled(taken, listed).text());
