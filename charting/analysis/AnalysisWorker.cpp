@@ -158,11 +158,9 @@ QString leftOutText(CVNDatabase &facade, const QStringList &heldCodes, const QSt
     return said.join(u' ');
 }
 
-QString cancelledText(qsizetype done, qsizetype total)
+CancelledRun cancelled(qsizetype done, qsizetype total)
 {
-    return Language::GetString(411, QStringLiteral("Operation Aborted")) + QStringLiteral(". ")
-           + Language::GetMessage(9811, {QString::number(done), QString::number(total)},
-                                  QStringLiteral("[!Count] of [!Total] charts were worked before the Cancel."));
+    return {Language::GetString(411, QStringLiteral("Operation Aborted")), done, total};
 }
 
 } // namespace AnalysisRun

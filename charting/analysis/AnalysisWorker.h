@@ -3,6 +3,7 @@
 #include "charting/analysis/ChartListEntry.h"
 #include "charting/chart/ChartDataServices.h"
 #include "charting/chart/clsChart.h"
+#include "charting/core/CancelledRun.h"
 #include "charting/datasources/CVNDatabase.h"
 
 #include <QString>
@@ -76,8 +77,8 @@ QStringList heldAverageCodes(CVNDatabase &facade);
 // not read (heldCodes) and those whose relative strength went without a held market average
 // (averageMissedCodes). Empty when it left out nothing.
 QString leftOutText(CVNDatabase &facade, const QStringList &heldCodes, const QStringList &averageMissedCodes);
-// What the report of a run its user cancelled says of itself, so that it is not taken for the
-// whole: cancelled, and how many of the run's charts it holds.
-QString cancelledText(qsizetype done, qsizetype total);
+// What a run of charts that its user cancelled says of itself: "Operation Aborted", and how
+// many of the run's charts it worked.
+CancelledRun cancelled(qsizetype done, qsizetype total);
 
 } // namespace AnalysisRun

@@ -9,6 +9,7 @@
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
 #include "charting/core/BusyWork.h"
+#include "charting/core/CancelledRun.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
@@ -254,6 +255,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
         threads = m_threads;
 
     bool leave = false;   // the central handler answered Abort
+    QStringList written;   // the portfolios whose bullish percent was written, for a cancelled run to name
     // Charts left out because another program held their data: decided when first read and
     // kept for the rest of the run, so that a chart shared by portfolios counts in none of
     // them, and each portfolio's report and percentage agree with the state stored for it.
@@ -452,6 +454,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             m_windows.SetStatusText(Language::GetMessage(410, {name}));
             if (averageMissed && worked(2))
                 averageMissedPortfolios.append(name);
+            bool wrote = false;
             for (int set = 1; set <= 2; ++set) {
                 if (!worked(set) || cutShort || (set == 2 && averageMissed))
                     continue;
@@ -460,11 +463,14 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 if (s.clearExisting)
                     BullishP::ClearExistingValues(*db, bpChart[set - 1], s.periodFrom, s.periodTo);
                 BullishP::WriteBullishValue(*db, storage, portfolioId, bpChart[set - 1], slots[set - 1]);
+                wrote = true;
             }
             if (!err.step(50, [&] { return db->commitTrans(); })) {
                 leave = true;
                 break;
             }
+            if (wrote)
+                written.append(name);
             m_windows.setPortfoliosProgress(int32_t(double(portfolioNumber) / double(portfolioCount) * 100));
         }
         portfolios->MoveNext();
@@ -487,8 +493,11 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
     storage.DeallocateStorage();
 
     if (CorvaneGen::gbAbort) {
-        m_windows.SetStatusText(Language::GetString(411, QStringLiteral("Operation Aborted")));
-        m_windows.SetAborted();
+        const QString aborted = Language::GetString(411, QStringLiteral("Operation Aborted"));
+        m_windows.SetStatusText(aborted);
+        // The portfolios finished before the Cancel keep what was written for them: named, so
+        // that the user knows which percentages are new.
+        m_windows.SetCancelled(CancelledRun(aborted, written).text());
         return Outcome::Aborted;
     }
     m_windows.setPortfoliosProgress(100);

@@ -25,6 +25,13 @@ public:
     virtual void SetStatusText(const QString &text) { (void)text; }
     virtual void SetStatus(float fraction) { (void)fraction; }
     virtual void SetAborted() {}
+    // The user cancelled the run: the window closes as on SetAborted and the user is told the
+    // run's account of what it did before the Cancel.
+    virtual void SetCancelled(const QString &told)
+    {
+        (void)told;
+        SetAborted();
+    }
     virtual void SetCompleted() {}
     // Closes the progress window once a report is finished, so the report can be used.
     virtual void closeProgress() {}

@@ -38,6 +38,13 @@ public:
     virtual void setChartsLabel(const QString &text) { (void)text; }
     virtual void setViewReportEnabled(bool enabled) { (void)enabled; }
     virtual void SetAborted() {}
+    // The user cancelled the run: the window closes as on SetAborted and the user is told the
+    // run's account of what it wrote before the Cancel.
+    virtual void SetCancelled(const QString &told)
+    {
+        (void)told;
+        SetAborted();
+    }
     virtual void SetCompleted() {}
     // The elapsed and remaining time, from the run's start (day number) and start timer
     // (seconds since midnight).

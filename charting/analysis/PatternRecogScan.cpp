@@ -88,6 +88,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     int32_t ended = 0;   // charts whose prices end before the date the patterns must occur on
     const HeldCharts held;   // charts another program holds are left out and named
     QStringList heldCodes, averageMissedCodes;
+    qsizetype taken = 0, listed = 0;   // charts read, and in the list
     std::unique_ptr<IRSChart> charts;
     if (!err.step(70, [&] {
             charts = facade.GetChartList(Variant(criteria.nSearchPortfolioID));
@@ -100,6 +101,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
         charts.reset();   // its rows are copied: the run holds the charts once
+        listed = qsizetype(entries.size());
         struct Scanned
         {
             bool matched = false;
@@ -136,6 +138,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         };
         steps.take = [&](qsizetype item, std::optional<Scanned> &scannedChart) {
             ChartListEntry &entry = entries[size_t(item)];
+            taken = item + 1;
             const bool carryOn = err.step(80, [&] {
                 // This status line is the scan's own and not translated.
                 windows.SetStatusText(QStringLiteral("Analyzing chart - ")
@@ -173,7 +176,10 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         AnalysisRun::openForWorkers(facade, threads, entries);
         ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), threads, local, steps);
     }
-    if (!CorvaneGen::gbAbort) {
+    // Decided once: a Cancel pressed while the windows refresh after the matches were saved
+    // comes after a finished run, and does not make it read as cancelled.
+    const bool cancelled = CorvaneGen::gbAbort;
+    if (!cancelled) {
         if (!err.step(20, [&] {
                 return db.execute(u"DELETE FROM PortfolioCharts WHERE nPortfolioID = ?",
                                   {QVariant(criteria.nOutputPortfolioID)});
@@ -187,9 +193,10 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     db.close();
 
     windows.RefreshForms(criteria.nSaveTo == 1 ? RefreshPortfolios : RefreshCharts);
-    if (CorvaneGen::gbAbort) {
+    if (cancelled) {
         windows.SetStatusText(Language::GetString(411, QStringLiteral("Operation Aborted")));
-        windows.SetAborted();
+        // The output portfolio was left as it was: the run says how far it got, and no more.
+        windows.SetCancelled(AnalysisRun::cancelled(taken, listed).text());
         return matches;
     }
     windows.SetStatus(1);
@@ -445,7 +452,7 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         windows.closeProgress();
         // The rows kept are not the report of the portfolio: it says so below them, and in a
         // message, as the progress window that said it is gone.
-        grid->closingNote = AnalysisRun::cancelledText(taken, listed);
+        grid->closingNote = AnalysisRun::cancelled(taken, listed).text();
         if (const QString leftOut = AnalysisRun::leftOutText(facade, heldCodes, averageMissedCodes); !leftOut.isEmpty())
             grid->closingNote += u' ' + leftOut;
         windows.showReport(grid);

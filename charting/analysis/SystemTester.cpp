@@ -488,7 +488,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         m_report->closingNote = AnalysisRun::leftOutText(m_facade, heldCodes, averageMissedCodes);
         // A run cut short by Cancel totals only the charts before it: the report says so.
         if (CorvaneGen::gbAbort)
-            m_report->closingNote = AnalysisRun::cancelledText(taken, listed)
+            m_report->closingNote = AnalysisRun::cancelled(taken, listed).text()
                                     + (m_report->closingNote.isEmpty() ? QString() : u' ' + m_report->closingNote);
         windows.showReport(m_report);
         if (!m_report->closingNote.isEmpty())

@@ -190,7 +190,7 @@ void setFacadeHooks(std::function<void()> release, std::function<void()> recreat
 }
 
 bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool samplesOnly,
-                  const QString &databasePath)
+                  const QString &databasePath, CancelledRun *cancelled)
 {
     const BusyWork work;
     std::vector<ChartRow> rows;
@@ -246,8 +246,11 @@ bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool sample
             return fail(*e);
         status.SetStatus((0.2f + 0.8f * float(i) / float(n)) * share);
         pumpMessages();
-        if (CorvaneGen::gbAbort)
+        if (CorvaneGen::gbAbort) {
+            if (cancelled)
+                *cancelled = {Language::GetString(411, QStringLiteral("Operation Aborted")), qsizetype(i), qsizetype(n)};
             break;
+        }
     }
     db.close();
     pumpMessages();

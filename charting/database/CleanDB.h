@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/core/CancelledRun.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -22,9 +24,10 @@ void setFacadeHooks(std::function<void()> release, std::function<void()> recreat
 // Deletes own-database charts with their dependent rows, one transaction per chart: months -1
 // every chart (only the samples when samplesOnly), else those whose newest price is older
 // than that many months or that have none, bullish-percent charts left whole. share: the part
-// of the status window's bar it fills. False on an error (shown) or when cancelled.
+// of the status window's bar it fills. False on an error (shown) or when cancelled; cancelled
+// then tells how far the deletion got, as its status line counted.
 bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool samplesOnly,
-                  const QString &databasePath);
+                  const QString &databasePath, CancelledRun *cancelled = nullptr);
 
 // Marks the outside rows invalid, re-validates what the source in use still lists, and
 // deletes the rest (charts without their prices, portfolios with their links) and the

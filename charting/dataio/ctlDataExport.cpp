@@ -166,6 +166,15 @@ public:
             throw failureOf(*file);
         m_file = std::move(file);
     }
+    // A cancelled run leaves the file it was writing as it found it: an earlier export's file
+    // stays whole, and no part of this one takes its place.
+    void drop()
+    {
+        m_file.reset();
+        m_buffer.clear();
+    }
+    // The files put in their places, in order.
+    const QStringList &committed() const { return m_committed; }
     QByteArray &buffer() { return m_buffer; }
     void flushIfFull()
     {
@@ -198,11 +207,14 @@ private:
         const std::unique_ptr<ExportFile> file = std::move(m_file);
         const bool failed = (!m_buffer.isEmpty() && file->write(m_buffer)) || file->commit();
         m_buffer.clear();
+        if (!failed)
+            m_committed.append(QDir::toNativeSeparators(file->path()));
         return failed ? std::optional<WriteFailure>(failureOf(*file)) : std::nullopt;
     }
 
     std::unique_ptr<ExportFile> m_file;
     QByteArray m_buffer;   // whole lines of UTF-8 text
+    QStringList m_committed;
 };
 
 ctlDataExport::ctlDataExport() = default;
@@ -301,6 +313,12 @@ void ctlDataExport::noData()
     if (m_events)
         m_events->showNoData(T::text(T::NoDataTitle), T::text(T::NoDataText));
     m_cancel = true;
+    m_noData = true;
+}
+
+CancelledRun ctlDataExport::cancelledRun() const
+{
+    return {T::text(T::ExportAborted), m_written};
 }
 
 bool ctlDataExport::finish()
@@ -338,7 +356,9 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
 {
     ErrorScope err(location);
     m_cancel = false;
+    m_noData = false;
     m_abortedByHandler = false;
+    m_written.clear();
     const BusyScope work(nullptr, [this] { m_cancel = true; });
     if (m_events)
         m_events->StatusMessage(T::text(T::InitialisingExport));
@@ -523,8 +543,11 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         }
         if (rows.status())
             throw RtException(*rows.status());
+        if (m_cancel)
+            out.drop();
         out.close();
     });
+    m_written = out.committed();
     if (!looped) {
         m_abortedByHandler = true;
         return false;
@@ -543,6 +566,8 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
 {
     ErrorScope err(QStringLiteral("ctlDataExport.ExportLinkedData"));
     m_cancel = false;
+    m_noData = false;
+    m_written.clear();
     const BusyScope work(nullptr, [this] { m_cancel = true; });
     if (m_events)
         m_events->StatusMessage(T::text(T::InitialisingExport));
@@ -648,8 +673,13 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
                 }
             }
         }
+        // The Cancel is looked at between charts: a chart's own file is whole then, the one
+        // file of every chart is not.
+        if (m_cancel && exportFileMethod != FilePerChart)
+            out.drop();
         out.close();
     });
+    m_written = out.committed();
     if (!looped)
         return false;
     if (!m_cancel && m_events) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/core/CancelledRun.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +55,12 @@ public:
     // True when the last run ended at once, on the error handler's Abort or on an output file
     // that could not be written (no "Export Aborted!").
     bool abortedByHandler() const { return m_abortedByHandler; }
+    // True when the last run ended on the user's Cancel (its button, or Cancel to the overwrite
+    // question); a run that found no data counts as cancelled without it.
+    bool cancelledByUser() const { return m_cancel && !m_noData; }
+    // What the last run, cancelled, tells: "Export Aborted!" and the files it wrote before the
+    // Cancel, each whole; the file it was writing then is left as it was.
+    CancelledRun cancelledRun() const;
 
     // The charts of a list read one by one through the data facade, from any source.
     bool ExportLinkedData(LinkedChartReader &charts, const QString &dteFrom, const QString &dteTo,
@@ -82,5 +90,7 @@ private:
     QList<std::shared_ptr<clsExportFormat>> m_formats;
     bool m_formatsLoaded = false;
     bool m_cancel = false;
+    bool m_noData = false;
     bool m_abortedByHandler = false;
+    QStringList m_written;   // the files the last run put in their places
 };

@@ -165,6 +165,7 @@ bool Walk::run(JetStatement &charts, qsizetype total, JetStatement &bars, Valida
     qsizetype counter = 0;
     while (charts.next()) {
         ++counter;
+        m_result.checked = counter;
         m_previousDate = QDate();
         const QString chartName = charts.columnText(1);
         const QString chartCode = charts.columnText(2);
@@ -299,6 +300,7 @@ ValidatorResult Run(const QString &databasePath, int32_t selector, const QDate &
         }))
         return result;
 
+    result.total = total;
     progress.SetStatusText(Language::GetString(472, QStringLiteral("Testing data...")));
     Walk walk(result, from, lastDay, gapDays);
     if (!walk.run(charts, total, bars, progress)) {

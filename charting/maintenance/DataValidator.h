@@ -26,6 +26,8 @@ struct ValidatorResult
     QString caption;
     QList<ValidatorWarning> warnings;
     bool aborted = false;
+    qsizetype checked = 0;   // charts checked, of the total the selection held
+    qsizetype total = 0;
 };
 
 // Checks the own database's daily bars of a chart selection for jumps, contradicting prices

@@ -125,6 +125,18 @@ void ProgressDialog::SetAborted()
     close();
 }
 
+void ProgressDialog::SetCancelled(const QString &told)
+{
+    const QString title = windowTitle();
+    SetAborted();
+    tellCancelled(title, told);
+}
+
+void ProgressDialog::tellCancelled(const QString &title, const QString &told)
+{
+    QMessageBox::information(General::mainWindow(), title, told);
+}
+
 void ProgressDialog::SetCompleted()
 {
     m_completed = true;

@@ -20,6 +20,12 @@ class ProgressDialog : public QDialog, public StatusWindow
 public:
     // The work was abandoned: the window closes at once.
     void SetAborted();
+    // The user cancelled the work: the window closes at once, as on SetAborted, and the run's
+    // account of what it did before the Cancel is told in a message the user closes, since the
+    // window that would have said it is gone.
+    void SetCancelled(const QString &told);
+    // The message of a cancelled run, over the main window: the progress windows share it.
+    static void tellCancelled(const QString &title, const QString &told);
     // The work is done: Close replaces Cancel (Enter and Escape press it), and the other
     // windows are enabled again.
     void SetCompleted();

@@ -1,6 +1,7 @@
 #include "charting/windows/frmDataValidator.h"
 
 #include "charting/core/BusyWork.h"
+#include "charting/core/CancelledRun.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -243,6 +244,13 @@ void frmDataValidator::cmdRun_Click()
             FillReport(*report, result);
             report->show();
         }
+    }
+    if (result.aborted) {
+        // No report is left: the user is told the run was cancelled and how far it got.
+        status->SetCancelled(
+            CancelledRun(Language::GetString(411, QStringLiteral("Operation Aborted")), result.checked, result.total)
+                .text());
+        return;
     }
     status->SetCompleted();
     status->Unload();

@@ -143,8 +143,11 @@ void frmStatusModal::runOperation()
             SetAborted();
             return;
         }
-        CleanDB::DeleteCharts(*this, -1, 0.5f, true, DatabaseWindows::databasePath());
-        if (CorvaneGen::gbAbort)
+        CancelledRun cancelled;
+        CleanDB::DeleteCharts(*this, -1, 0.5f, true, DatabaseWindows::databasePath(), &cancelled);
+        if (!cancelled.aborted.isEmpty())
+            SetCancelled(cancelled.text());
+        else if (CorvaneGen::gbAbort)
             SetAborted();
         else {
             SetCompleted();

@@ -42,6 +42,12 @@ void AnalysisWindows::SetAborted()
         status->SetAborted();
 }
 
+void AnalysisWindows::SetCancelled(const QString &told)
+{
+    if (frmStatus *status = m_status)
+        status->SetCancelled(told);
+}
+
 void AnalysisWindows::SetCompleted()
 {
     if (frmStatus *status = m_status)

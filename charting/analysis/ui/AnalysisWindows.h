@@ -22,6 +22,7 @@ public:
     void SetStatusText(const QString &text) override;
     void SetStatus(float fraction) override;
     void SetAborted() override;
+    void SetCancelled(const QString &told) override;
     void SetCompleted() override;
     void closeProgress() override;
     void setViewCharts(bool visible, bool enabled, int32_t portfolioId) override;

@@ -99,6 +99,12 @@ void BullishPWindows::SetAborted()
         m_progress->SetAborted();
 }
 
+void BullishPWindows::SetCancelled(const QString &told)
+{
+    if (m_progress)
+        m_progress->SetCancelled(told);
+}
+
 void BullishPWindows::SetCompleted()
 {
     if (m_progress)

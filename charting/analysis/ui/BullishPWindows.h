@@ -30,6 +30,7 @@ public:
     void setChartsLabel(const QString &text) override;
     void setViewReportEnabled(bool enabled) override;
     void SetAborted() override;
+    void SetCancelled(const QString &told) override;
     void SetCompleted() override;
     void UpdateTimeStats(double startDateTime, int32_t startTimer) override;
     void letEventsRun() override;

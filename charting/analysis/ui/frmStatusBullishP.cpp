@@ -4,6 +4,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/windows/ProgressDialog.h"
 #include "charting/windows/WaitingStatusLine.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
@@ -163,6 +164,13 @@ void frmStatusBullishP::SetAborted()
     m_statusLine->finish();
     m_clock.stop();
     close();
+}
+
+void frmStatusBullishP::SetCancelled(const QString &told)
+{
+    const QString title = windowTitle();
+    SetAborted();
+    ProgressDialog::tellCancelled(title, told);
 }
 
 void frmStatusBullishP::SetCompleted()

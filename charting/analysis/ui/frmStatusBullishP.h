@@ -25,6 +25,9 @@ public:
     ~frmStatusBullishP() override;
 
     void SetAborted();
+    // Closes as SetAborted and tells the cancelled run's account in a message, as every
+    // progress window does.
+    void SetCancelled(const QString &told);
     void SetCompleted();
     void SetCurrentChart(const QString &text);
     void SetDuration(const QString &text);

@@ -229,9 +229,10 @@ void frmCleanupDatabase::cmdBegin_Click()
     bool deleteOK = true;
     bool compactOK = true;
     float share = 0;
+    CancelledRun cancelled;   // how far a deletion the user cancelled got
     auto deleteCharts = [&](int32_t months) {
         share = chkCompact->isChecked() ? 0.5f : 1.0f;
-        deleteOK = CleanDB::DeleteCharts(*this, months, share, false, path);
+        deleteOK = CleanDB::DeleteCharts(*this, months, share, false, path, &cancelled);
         if (deleteOK)
             DatabaseWindows::RefreshForms(DatabaseWindows::kRefreshCharts, this);
         SetStatus(share);
@@ -275,6 +276,11 @@ void frmCleanupDatabase::cmdBegin_Click()
     if (deleteOK && compactOK && go) {
         SetStatusText(text(446, "The operation has completed successfully."));
         SetStatus(1);
+    } else if (!cancelled.aborted.isEmpty()) {
+        // Cancelled, not failed: the charts deleted before the Cancel are gone, the compaction
+        // was not started.
+        SetStatusText(cancelled.text());
+        SetStatus(0);
     } else {
         SetStatusText(CleanDB::withReason(text(447, "The operation has failed."), leftOut));
         SetStatus(0);

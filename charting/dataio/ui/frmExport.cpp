@@ -399,6 +399,8 @@ void frmExport::cmdBeginClick()
     if (m_status) {
         if (result)
             m_status->SetCompleted();
+        else if (m_control.cancelledByUser())
+            m_status->SetCancelled(m_control.cancelledRun().text());
         else
             m_status->SetAborted();
     }

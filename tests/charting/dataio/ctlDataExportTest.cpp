@@ -171,6 +171,8 @@ TEST_F(ctlDataExportTest, SelectionsAndDates)
             EXPECT_FALSE(ok);
             EXPECT_TRUE(m_events.events.contains(QStringLiteral("NoData: No Data")));
             EXPECT_EQ(m_events.events.back(), QStringLiteral("Error: Export Aborted!"));
+            // The user, told there was no data, cancelled nothing.
+            EXPECT_FALSE(m_ctl.cancelledByUser());
             continue;
         }
         EXPECT_TRUE(ok);
@@ -205,6 +207,7 @@ TEST_F(ctlDataExportTest, FilePerDayAsksBeforeOverwritingAndNoSkipsTheDate)
     m_events.answer = DataExportEvents::OverwriteAnswer::Cancel;
     EXPECT_FALSE(run(ctlDataExport::AllCharts, ctlDataExport::FilePerDay, name));
     EXPECT_EQ(m_events.events.back(), QStringLiteral("Error: Export Aborted!"));
+    EXPECT_TRUE(m_ctl.cancelledByUser());
 }
 
 TEST_F(ctlDataExportTest, FilePerChartNamesFilesByCode)
@@ -238,8 +241,11 @@ TEST_F(ctlDataExportTest, ProgressEveryFiftyRowsAndCancel)
     cancelling.ctl = &m_ctl;
     m_ctl.setEvents(&cancelling);
     EXPECT_FALSE(run(100, ctlDataExport::OneFile));
-    EXPECT_EQ(output(QStringLiteral("all.CVD")).count("\r\n"), 50);
+    // The earlier export's file stays whole: fifty lines of this one would pass for all of it.
+    EXPECT_EQ(output(QStringLiteral("all.CVD")).count("\r\n"), 120);
     EXPECT_EQ(cancelling.events.back(), QStringLiteral("Error: Export Aborted!"));
+    EXPECT_TRUE(m_ctl.cancelledByUser());
+    EXPECT_EQ(m_ctl.cancelledRun().text(), QStringLiteral("Export Aborted! Nothing was written before the Cancel."));
 }
 
 // A hundred charts of a month each, whose codes sort without regard to case; one chart of
@@ -349,7 +355,7 @@ TEST_F(ctlDataExportManyChartsTest, FilePerChartWritesEachChartWhole)
     EXPECT_EQ(output(QStringLiteral("dup.CVD")), linesOf(m_charts.back()).join());
 }
 
-TEST_F(ctlDataExportManyChartsTest, CancelKeepsTheLinesBeforeIt)
+TEST_F(ctlDataExportManyChartsTest, CancelLeavesNoPartOfTheFile)
 {
     class Cancelling : public RecordingExportEvents
     {
@@ -365,8 +371,7 @@ TEST_F(ctlDataExportManyChartsTest, CancelKeepsTheLinesBeforeIt)
     cancelling.ctl = &m_ctl;
     m_ctl.setEvents(&cancelling);
     EXPECT_FALSE(run(ctlDataExport::AllCharts, ctlDataExport::OneFile));
-    const QByteArrayList lines = expected({}).split('\n');
-    EXPECT_EQ(output(QStringLiteral("all.CVD")), lines.mid(0, 3000).join('\n') + '\n');
+    EXPECT_FALSE(QFile::exists(m_out + QStringLiteral("/all.CVD")));
     EXPECT_EQ(cancelling.events.back(), QStringLiteral("Error: Export Aborted!"));
 
     // The same control exports the whole selection afterwards.

@@ -12,6 +12,7 @@
 #include "tests/charting/windows/ListedFolders.h"
 #include "tests/charting/windows/WindowsTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"
 #include "tests/support/WholeText.h"
 
@@ -411,6 +412,40 @@ TEST(frmStatusModalTest, SampleChartDeletionRunsAndCloses)
         ids.append(int(st.columnInt64(0)));
     EXPECT_EQ(ids, QList<int>{2});
     DatabaseWindows::setDatabasePath(QString());
+}
+
+// Cancel while the samples are deleted: the charts deleted before it stay deleted, the rest
+// stay, and with the window gone a message says the deletion was cancelled and how far it got.
+TEST(frmStatusModalTest, ACancelledSampleChartDeletionSaysHowFarItGot)
+{
+    WindowsShellFixture f;
+    BusyGuard::install();
+    const QString path = QDir(f.env.programDir()).filePath(QStringLiteral("CVN.mdb"));
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.create(path));
+        ASSERT_FALSE(createTestSchema(db));
+        for (int id = 1; id <= 4; ++id)
+            ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, bValid) VALUES (?, ?, ?, 1)",
+                                    {id, QStringLiteral("C%1").arg(id), QStringLiteral("Gold %1 (Sample)").arg(id)}));
+    }
+    DatabaseWindows::setDatabasePath(path);
+    QPointer<frmStatusModal> w = frmStatusModal::Load();
+    w->setOperation(frmStatusModal::kDeleteSampleCharts);
+    WhileWorking cancel([&] { return w && w->statusText().startsWith(QStringLiteral("Deleting chart 2 of")); },
+                        [&] { QTest::mouseClick(w->cmdCancel(), Qt::LeftButton); });
+    const QString told = answeringMessageBox([&] { w->exec(); });
+    EXPECT_TRUE(cancel.done());
+    EXPECT_EQ(told, QStringLiteral("Operation Aborted. 2 of 4 charts were worked before the Cancel."));
+    WindowsShellFixture::flushDeletes();
+    EXPECT_TRUE(w.isNull());
+    JetDatabase db;
+    ASSERT_FALSE(db.open(path));
+    JetStatement st(db, u"SELECT Count(*) FROM Charts");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.columnInt64(0), 2);
+    DatabaseWindows::setDatabasePath(QString());
+    gbAbort = false;
 }
 
 // Shown as its callers show it, outside any work, with the busy guard installed as the program

@@ -861,18 +861,23 @@ TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
     };
     const auto plainGone = [] { return frmStatus::instance() == nullptr; };
     const auto bullishGone = [] { return progressWindow() == nullptr; };
+    // Cancelled on the first chart, the bullish-percent run and the export wrote nothing.
+    const QString bullishCancelled = QStringLiteral("Operation Aborted. Nothing was written before the Cancel.");
+    const QString exportCancelled = QStringLiteral("Export Aborted! Nothing was written before the Cancel.");
     const Run runs[] = {
         {"pattern recognizer, one thread", 1, plainProgress, recognize, plainGone, reportCancelled},
         {"pattern recognizer, several threads", 4, plainProgress, recognize, plainGone, reportCancelled},
-        {"bullish percent, one thread", 1, bullishProgress, [&] { calculate(*calculating); }, bullishGone, {}},
-        {"bullish percent, several threads", 4, bullishProgress, [&] { calculate(*calculating); }, bullishGone, {}},
+        {"bullish percent, one thread", 1, bullishProgress, [&] { calculate(*calculating); }, bullishGone,
+         bullishCancelled},
+        {"bullish percent, several threads", 4, bullishProgress, [&] { calculate(*calculating); }, bullishGone,
+         bullishCancelled},
         {"export", 1, plainProgress,
          [&] {
              QComboBox *method = exporting.window.methodCombo();
              userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
              userClick(exporting.window.cmdBegin());
          },
-         plainGone, {}},
+         plainGone, exportCancelled},
     };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.name);
@@ -967,8 +972,9 @@ TEST_P(HeldFileRuns, ARunStartedJustAfterAnotherProgramLocksAFileWaitsThenReadsI
 
 // The user cancels a Find run into the portfolio an earlier run left, once after the run
 // has found matches and once while it waits for a file the downloader holds: the progress window
-// says the run was aborted and goes, never reading as completed, and the portfolio keeps the
-// members it had, rather than those of part of the search.
+// says the run was aborted and goes, never reading as completed, a message that stays says how
+// many charts it worked, and the portfolio keeps the members it had, rather than those of part of
+// the search.
 TEST_P(HeldFileRuns, ACancelledFindRunSaysSoAndSavesNoPortfolio)
 {
     PatientExport waits(*this);
@@ -992,9 +998,12 @@ TEST_P(HeldFileRuns, ACancelledFindRunSaysSoAndSavesNoPortfolio)
         const char *name;
         int held;               // the security whose file the downloader holds; -1 none
         const char *cancelAt;   // the status line at which the user presses Cancel
+        const char *told;       // the message that stays once the progress window is gone
     } cases[] = {
-        {"after matches", -1, "Analyzing chart - A05..."},
-        {"while waiting for a held file", 4, "Waiting: "},
+        {"after matches", -1, "Analyzing chart - A05...",
+         "Operation Aborted. 6 of 6 charts were worked before the Cancel."},
+        {"while waiting for a held file", 4, "Waiting: ",
+         "Operation Aborted. 5 of 6 charts were worked before the Cancel."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1021,12 +1030,13 @@ TEST_P(HeldFileRuns, ACancelledFindRunSaysSoAndSavesNoPortfolio)
         look.start();
         // The same name again: the user lets the run write over the earlier portfolio (the window
         // then turns to it, and asks no more).
-        const QString asked = answeringMessageBox([&] { userClick(window->cmdRun); });
+        const QStringList shown = answeringMessageBoxes([&] { userClick(window->cmdRun); });
         look.stop();
         if (&c == &cases[0]) {
-            EXPECT_TRUE(asked.startsWith(QStringLiteral("The portfolio name you have specified already exists")))
-                << asked.toStdString();
+            EXPECT_TRUE(shown.value(0).startsWith(QStringLiteral("The portfolio name you have specified already exists")))
+                << shown.join(u'\n').toStdString();
         }
+        EXPECT_EQ(shown.value(shown.size() - 1), QString::fromLatin1(c.told)) << shown.join(u'\n').toStdString();
         EXPECT_TRUE(cancelled) << seen.join(u'\n').toStdString();
         // What the progress window said last, had it stayed, before it went.
         const QString last = frmStatus::instance() ? frmStatus::instance()->statusText() : seen.value(seen.size() - 1);

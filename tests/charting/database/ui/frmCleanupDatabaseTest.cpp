@@ -222,7 +222,8 @@ TEST_F(CleanupWindowTest, CancelWhileDeletingSkipsTheCompaction)
     };
     w.cmdBegin->click();
     EXPECT_EQ(charts(), 2);
-    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has failed."));
+    // Cancelled, not failed: how far the deletion got.
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" Operation Aborted. 1 of 3 charts were worked before the Cancel."));
     EXPECT_EQ(w.pgbStatus->value(), 0);
     EXPECT_TRUE(refreshes.isEmpty());
 }
