@@ -182,6 +182,16 @@ void CHtmlReport::AddMissingDays(const QString &security, const QString &from, c
     m_file.flush();
 }
 
+void CHtmlReport::AddWaitingNewSecurity(const QString &security)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_bEnabled)
+        return;
+    writeRow(QStringLiteral("New security - ") + security,
+             QStringLiteral("Nothing stored: its history waits for \"Download new securities only\""));
+    m_file.flush();
+}
+
 QString CHtmlReport::DurationText(int64_t startOfDay, int64_t nowOfDay)
 {
     const int64_t elapsed = ((nowOfDay - startOfDay) % SecondsPerDay + SecondsPerDay) % SecondsPerDay;

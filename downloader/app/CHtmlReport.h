@@ -28,6 +28,7 @@ public:
     QString StartTitle();
     QString StartTitleAt(const QDateTime &now);
     void AddMissingDays(const QString &security, const QString &from, const QString &to) override;
+    void AddWaitingNewSecurity(const QString &security) override;
     void WriteSummary(bool cancelled, const QString &errorLogPath) override;
     void WriteSummaryAt(bool cancelled, const QString &errorLogPath, const QDateTime &now);
     // Hours, minutes and seconds between two times of day, across midnight.

@@ -579,6 +579,11 @@ void CDownloadRun::NoteStored(const QString &symbol)
         m_storedSecurities.append(symbol);
 }
 
+QString CDownloadRun::NewSecuritiesWaitingText(qsizetype count)
+{
+    return QStringLiteral("Succeeded! %1 new waiting").arg(count);
+}
+
 void CDownloadRun::showListOutcomes()
 {
     // A single security and gap lists have no list rows of their own.
@@ -590,8 +595,14 @@ void CDownloadRun::showListOutcomes()
     // The rows show the last six lists, as the list phase left them scrolled.
     const int count = m_listFiles.GetSize();
     const int first = std::max(0, count - 6);
-    for (int k = first; k < count; ++k)
-        m_view.SetText(ListRowStatusBase + (k - first), failedLists.contains(m_listFiles.at(k)) ? Failed : Succeeded);
+    for (int k = first; k < count; ++k) {
+        // Securities new to the files that the update left new are no failure, but not stored either.
+        const CDownloadList *list = size_t(k) < m_lists.size() ? m_lists[size_t(k)].get() : nullptr;
+        const qsizetype waiting = list ? list->m_newSecurities.size() : 0;
+        m_view.SetText(ListRowStatusBase + (k - first), failedLists.contains(m_listFiles.at(k)) ? Failed
+                                                        : waiting > 0 ? NewSecuritiesWaitingText(waiting)
+                                                                      : Succeeded);
+    }
 }
 
 void CDownloadRun::cancelledEnd()
@@ -911,6 +922,8 @@ void CDownloadRun::StoreListAnswers()
                 // The day's quote alone would end its being new and cut its history off for good.
                 if (isNew) {
                     logWarning(symbol.left(14), NewSecurityText, ErrorFolder(*list), list->m_strListFile);
+                    if (m_bDLReportFile)
+                        m_report.AddWaitingNewSecurity(name.left(45) + QStringLiteral(" (") + symbol.left(14) + u')');
                     continue;
                 }
             } else if (list->m_nServer == MarketPlaces::ForexIndex) {

@@ -31,6 +31,9 @@ class CDownloadRun
 public:
     static constexpr int MaxSlots = 20;
     static constexpr int MaxLists = 10000;
+    // The row of a list whose request succeeded but whose new securities (count) the update left
+    // new, their history due.
+    static QString NewSecuritiesWaitingText(qsizetype count);
 
     CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListFiles &symbolLists);
     virtual ~CDownloadRun();

@@ -30,5 +30,7 @@ public:
     virtual void SetListPaths(const QString &paths) = 0;          // each path followed by "; "
     virtual QString ListPaths() const = 0;
     virtual void AddMissingDays(const QString &security, const QString &from, const QString &to) = 0;
+    // A security new to the files that an update left new: nothing of it stored, its history due.
+    virtual void AddWaitingNewSecurity(const QString &security) = 0;
     virtual void WriteSummary(bool cancelled, const QString &errorLogPath) = 0;
 };

@@ -192,13 +192,9 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
         const QString downloadSymbol = symbolList.m_downloadSymbols.GetAtOr(i, QString());
         const QString path = CQuoteTextFile::ReservedNameRule(textFile.SecurityPath(list, name, symbol, today));
         if (ownFiles) {
-            QString ignored;
-            int day = TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored));
-            // The last-date file is a note beside the security's file: where it is gone (deleted,
-            // or the files copied without it) the file's own lines tell.
-            if (day <= 0 && QFileInfo::exists(path))
-                day = own.StoredThrough(path, name, symbol + u'|' + downloadSymbol);
-            takeOwn(i, day);
+            // The last-date file is a cache of the security's file: where it no longer describes
+            // the file (gone, the files copied without it, a backup put back) the file tells.
+            takeOwn(i, textFile.OwnFileLastDate(path));
             continue;
         }
         // Files several securities share, or files of one day each: the security's own lines.

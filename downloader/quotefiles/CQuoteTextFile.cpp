@@ -75,8 +75,10 @@ std::optional<std::pair<int64_t, int64_t>> spanOfText(const QByteArray &bytes)
     return read;
 }
 
-// The three numbers of a last-date file (date, time, line length); false when it cannot be read.
-bool readLastDate(const QString &path, int &date, int &time, int &length)
+// The three numbers of a last-date file (date, time, line length), and the stamp of the text file
+// it was written for (TextFileIndex::StampOf; empty in a file written without one); false when it
+// cannot be read.
+bool readLastDate(const QString &path, int &date, int &time, int &length, QByteArray *stamp = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -85,6 +87,8 @@ bool readLastDate(const QString &path, int &date, int &time, int &length)
     date = TextToInt(lines.value(0).trimmed());
     time = TextToInt(lines.value(1).trimmed());
     length = TextToInt(lines.value(2).trimmed());
+    if (stamp)
+        *stamp = lines.value(3).trimmed().toLatin1();
     return true;
 }
 
@@ -703,49 +707,91 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     return !m_writeFailed;
 }
 
-// A writer stopped after its appends, before it stored their last date, leaves the file ahead of
-// its last-date file: the date of the file's last record, read from its end, is taken where it is
-// later, so that those records are not appended once more. Only a file of one security without a
-// time column says its last date so.
-void CQuoteTextFile::catchUpLastDate()
+bool CQuoteTextFile::ownFileLastDates() const
+{
+    return !PathHasDate() && templateHoldsSecurity(m_format.m_strFileName);
+}
+
+int CQuoteTextFile::lastRecordDate(QFile &file)
 {
     const CTextFormat &f = m_format;
-    if (f.m_bTime || PathHasDate() || !templateHoldsSecurity(f.m_strFileName) || !m_file.isOpen())
-        return;
     constexpr qint64 tailBytes = 1024;
-    const qint64 size = m_file.size();
+    const qint64 size = file.size();
     const qint64 from = std::max<qint64>(0, size - tailBytes);
-    if (!m_file.seek(from))
-        return;
-    QList<QByteArray> tail = m_file.read(size - from).split('\n');
-    m_file.seek(size);
+    if (!file.seek(0))
+        return -1;
+    const bool utf8 = file.peek(utf8Mark.size()) == utf8Mark;
+    if (!file.seek(from))
+        return -1;
+    const QByteArray bytes = file.read(size - from);
+    file.seek(size);
+    QList<QByteArray> tail = bytes.split('\n');
+    // After the last line break: a line cut short, which holds no record.
+    tail.removeLast();
     if (from > 0 && !tail.isEmpty())
         tail.removeFirst();   // cut by the tail's start
-    const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
+    else if (from == 0)
+        tail.remove(0, std::min(startLineCount(f), tail.size()));
     for (auto line = tail.crbegin(); line != tail.crend(); ++line) {
-        const QString text = decodeLine(QByteArray(*line).replace('\r', QByteArray()), m_utf8);
+        const QString text = decodeLine(QByteArray(*line).replace('\r', QByteArray()), utf8);
         if (text.isEmpty() || text == f.m_strEndLine)
             continue;
-        const QStringList fields = lines().Fields(text);
-        const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), datePattern);
-        if (date > m_nLastDate) {
-            m_nLastDate = date;
-            m_nLastTime = 0;
-        }
-        return;
+        const std::optional<std::pair<int64_t, int64_t>> day = dayOfFields(lines().Fields(text));
+        return day ? int(day->first / 1000000) : -1;
     }
+    return from == 0 ? 0 : -1;
+}
+
+// The last-date file of a file of one security is a cache of it: where it no longer describes the
+// file (missing, written for another file, a backup of the file put back, lines deleted, a writer
+// stopped between its appends and the last date), the date of the file's last record, read from
+// its end, is taken, so that no record is appended twice nor one skipped. Not where a time column
+// is written, whose records of one day the date alone cannot tell apart.
+void CQuoteTextFile::catchUpLastDate(QFile &file)
+{
+    if (m_lastDateDescribesFile || m_format.m_bTime || !ownFileLastDates() || !file.isOpen())
+        return;
+    const int date = lastRecordDate(file);
+    if (date < 0)
+        return;
+    m_nLastDate = date;
+    m_nLastTime = 0;
 }
 
 bool CQuoteTextFile::readLastDateFile()
 {
     m_lastDateOnDisk.reset();
-    if (readLastDate(GetLastDateFile(), m_nLastDate, m_nLastTime, m_nLastLineLength)) {
+    QByteArray stamp;
+    if (readLastDate(GetLastDateFile(), m_nLastDate, m_nLastTime, m_nLastLineLength, &stamp)) {
         m_lastDateOnDisk = stampOf(m_nLastDate, m_nLastTime);
+        m_lastDateDescribesFile = TextFileIndex::Describes(GetLastDateFile(), stamp, m_strPath);
         return true;
     }
+    m_lastDateDescribesFile = false;
     m_nLastDate = 0;
     m_nLastTime = 0;
     return false;
+}
+
+int CQuoteTextFile::OwnFileLastDate(const QString &path)
+{
+    const QString lastDateFile = LastDateFileOf(path);
+    int date = 0, time = 0, length = 0;
+    QByteArray stamp;
+    const bool kept = readLastDate(lastDateFile, date, time, length, &stamp);
+    if (kept && TextFileIndex::Describes(lastDateFile, stamp, path))
+        return date;
+    {
+        const QMutexLocker locker(&readHookMutex);
+        if (readHook)
+            readHook(path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const int last = lastRecordDate(file);
+    // A last record whose date does not read: the last-date file, if any, is all there is to go by.
+    return last >= 0 ? last : date;
 }
 
 QByteArray CQuoteTextFile::indexLayout()
@@ -980,7 +1026,7 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
     } else {
         readLastDateFile();
         loadOpenIndex();
-        catchUpLastDate();
+        catchUpLastDate(m_file);
     }
     return true;
 }
@@ -1001,7 +1047,7 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
     m_file.seek(m_file.size());
     readLastDateFile();
     loadOpenIndex();
-    catchUpLastDate();
+    catchUpLastDate(m_file);
     return true;
 }
 
@@ -1968,9 +2014,12 @@ bool CQuoteTextFile::saveLastDate()
         failWrite(QFileInfo(lastDateFile).path());
         return false;
     }
+    // Written after the file's data, with the file's identity: a last-date file that no longer
+    // describes its file (a writer stopped before it, the file changed or put back) is not taken.
     const QByteArray text = (IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
                              + IntToText(m_nLastLineLength) + lineBreak)
-                                .toLatin1();
+                                .toLatin1()
+                            + TextFileIndex::StampOf(FileWrites::IdentityOf(m_strPath)) + "\r\n";
     if (!m_held.empty() && PathHasDate()) {
         // A file of one day among a security's many: the new content takes the place whole, so
         // a writer stopped at any moment leaves one or the other, without waiting for the disk
@@ -2360,6 +2409,11 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     // The dates stay as they are, so the last-date file keeps what the downloads wrote.
     m_strPath = path;
     readLastDateFile();
+    {
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly))
+            catchUpLastDate(current);
+    }
     const int lastDate = m_nLastDate;
     const int lastTime = m_nLastTime;
     // The copy is opened first, so that the new file starts with the start lines the old one had.

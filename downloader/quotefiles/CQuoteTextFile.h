@@ -173,6 +173,10 @@ public:
     static QString SpanMarkOf(const QString &spanFile);
     // The last-date file of the text file at path.
     static QString LastDateFileOf(const QString &path);
+    // The date of the last record of the file of one security at path: as its last-date file
+    // keeps it where that still describes the file, else read from the file's last whole line.
+    // 0 where the file is not there or holds no record.
+    int OwnFileLastDate(const QString &path);
     bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);
     bool OpenForSymbol(const QString &path);
     // Opens a new file that is to take the place of the file at path, whose lock is held until
@@ -360,6 +364,11 @@ private:
     // Whether a record is looked for in its file before it is added: the file is shared.
     bool recordsAreLookedFor() const;
     bool readLastDateFile();
+    // Whether a file's last-date file tells what its last record is: a file of one security's own.
+    bool ownFileLastDates() const;
+    // The date of the last whole record of the file, read from its end; 0 where it holds none, -1
+    // where the date of its last does not read.
+    int lastRecordDate(QFile &file);
     // The layout a file's index is made for: what its keys and days are read by.
     QByteArray indexLayout();
     // The days of each security's lines in the file at path, read whole; none where it cannot be read.
@@ -384,7 +393,7 @@ private:
     std::optional<std::pair<int64_t, int64_t>> dayOfFields(const QStringList &fields);
     // A finished file takes what was written since its opening into the dates last read of it.
     void carryKnownDates(bool stored);
-    void catchUpLastDate();
+    void catchUpLastDate(QFile &file);
     bool saveLastDate();
     // A write to the file at path failed: the records are not stored, and the first reason given
     // (else the one the file system tells now) is kept for WriteFailure.
@@ -429,6 +438,8 @@ private:
     CTextFormat m_linesFormat;  // the layout m_lines reads
     // The date and time the written file's last-date file says, as read at its opening.
     std::optional<int64_t> m_lastDateOnDisk;
+    // The last-date file read at the opening describes the written file as it is.
+    bool m_lastDateDescribesFile = false;
     // What each security holds in the written file, where several share it.
     TextFileIndex m_index;
     // The dates of a shared file's lines as last read, and the file's state then: while no other

@@ -14,26 +14,18 @@ namespace {
 const QByteArray header("tk-index 1");
 constexpr qint64 largestIndex = 64 * 1024 * 1024;
 
-QByteArray identityText(const FileWrites::Identity &identity)
-{
-    return QByteArray::number(identity.device) + ' ' + QByteArray::number(identity.inode) + ' '
-           + QByteArray::number(identity.size) + ' ' + QByteArray::number(identity.modified);
-}
-
 // The spans the index file holds for the file as it is now; none where it does not describe it.
 std::optional<TextFileIndex::Spans> keptSpans(const QString &indexFile, const QString &dataFile, const QByteArray &layout)
 {
     const FileWrites::Identity data = FileWrites::IdentityOf(dataFile);
     const FileWrites::Identity index = FileWrites::IdentityOf(indexFile);
-    // A file changed in the moment its index was written may have changed after it with the same
-    // stamp: its index is not trusted on the stamp (the file is read, and the index written again).
-    if (data.size < 0 || index.size <= 0 || index.size > largestIndex || data.modified >= index.modified)
+    if (index.size > largestIndex || !TextFileIndex::MayTrust(index, data))
         return std::nullopt;
     QFile file(indexFile);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 4 || lines.at(0) != header || lines.at(1) != layout.toHex() || lines.at(2) != identityText(data)
+    if (lines.size() < 4 || lines.at(0) != header || lines.at(1) != layout.toHex() || lines.at(2) != TextFileIndex::StampOf(data)
         || !lines.last().isEmpty())
         return std::nullopt;
     TextFileIndex::Spans spans;
@@ -54,6 +46,26 @@ QString TextFileIndex::IndexFileOf(const QString &dataFile)
 {
     const QFileInfo info(dataFile);
     return info.path() + u'/' + FileWrites::LastDateFolder() + u'/' + info.fileName() + QStringLiteral(".index");
+}
+
+QByteArray TextFileIndex::StampOf(const FileWrites::Identity &dataFile)
+{
+    return QByteArray::number(dataFile.device) + ' ' + QByteArray::number(dataFile.inode) + ' '
+           + QByteArray::number(dataFile.size) + ' ' + QByteArray::number(dataFile.modified);
+}
+
+bool TextFileIndex::MayTrust(const FileWrites::Identity &sideFile, const FileWrites::Identity &dataFile)
+{
+    // A file changed in the moment its side file was written may have changed after it with the
+    // same stamp: the side file is not trusted on the stamp (the file is read, and the side file
+    // written again).
+    return dataFile.size >= 0 && sideFile.size > 0 && dataFile.modified < sideFile.modified;
+}
+
+bool TextFileIndex::Describes(const QString &sideFile, const QByteArray &stamp, const QString &dataFile)
+{
+    const FileWrites::Identity data = FileWrites::IdentityOf(dataFile);
+    return MayTrust(FileWrites::IdentityOf(sideFile), data) && stamp == StampOf(data);
 }
 
 void TextFileIndex::Load(const QString &dataFile, const QByteArray &layout, const std::function<std::optional<Spans>()> &read)
@@ -145,7 +157,7 @@ QString TextFileIndex::Save()
         m_changed = false;
         return {};
     }
-    QByteArray text = header + '\n' + m_layout.toHex() + '\n' + identityText(data) + '\n';
+    QByteArray text = header + '\n' + m_layout.toHex() + '\n' + StampOf(data) + '\n';
     for (auto at = m_spans.cbegin(); at != m_spans.cend(); ++at)
         text += QByteArray::number(at->first) + ' ' + QByteArray::number(at->second) + ' ' + at.key().toUtf8().toPercentEncoding() + '\n';
     // Not waited onto the disk: an index lost with the machine is read again from the file.

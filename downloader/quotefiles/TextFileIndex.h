@@ -26,6 +26,14 @@ public:
     using Spans = QHash<QString, Span>;
 
     static QString IndexFileOf(const QString &dataFile);
+    // What a side file keeps of the data file it describes: the file's identity, one line of text.
+    static QByteArray StampOf(const FileWrites::Identity &dataFile);
+    // Whether a side file (as the file system tells it now) may be taken on its stamp for the data
+    // file as it is now: both are there, and the data file was not changed in the moment the side
+    // file was written, or after.
+    static bool MayTrust(const FileWrites::Identity &sideFile, const FileWrites::Identity &dataFile);
+    // Both: whether the side file, which keeps stamp, describes the data file as it is now.
+    static bool Describes(const QString &sideFile, const QByteArray &stamp, const QString &dataFile);
     // The file the index was last loaded for.
     const QString &DataFile() const { return m_dataFile; }
 

@@ -35,6 +35,7 @@ public:
     void SetListPaths(const QString &) override {}
     QString ListPaths() const override { return {}; }
     void AddMissingDays(const QString &, const QString &, const QString &) override {}
+    void AddWaitingNewSecurity(const QString &) override {}
     void WriteSummary(bool, const QString &) override {}
 };
 

@@ -193,7 +193,8 @@ void CDlgDownloading::keepSizeWhileRunning()
     const auto fix = [this](int control, int width) { m_controls.value(control)->setFixedWidth(width); };
     // A list's file is shown in at most 40 characters; a slot shows a symbol and its progress.
     const int listName = widthOf(QStringLiteral("/home/user/MetaStock/Australia/ASX_0.tkh"));
-    const int listState = widthOf(QStringLiteral("Downloading... "));
+    const int listState = std::max(widthOf(QStringLiteral("Downloading... ")),
+                                   widthOf(CDownloadRun::NewSecuritiesWaitingText(99)));
     const int symbol = widthOf(QStringLiteral("WWWWW.WW "));
     const int slotState = widthOf(QStringLiteral("DL from 20100101 to 20101231"));
     for (int r = 0; r < 6; ++r) {

@@ -1,7 +1,9 @@
 #include "DecodedFolder.h"
 
 #include "platform/metastock/MetaStockBytes.h"
+#include "downloader/quotefiles/TextFileIndex.h"
 #include "platform/metastock/MetaStockFields.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,6 +114,17 @@ DecodedFolder DecodeFolder(const QString &root)
         const QString relative = QDir(root).relativeFilePath(path);
         folder[relative] = file.open(QIODevice::ReadOnly) ? decodeFile(QFileInfo(path).fileName(), file.readAll())
                                                           : QStringList{QStringLiteral("unreadable")};
+        // A last-date file's fourth line is the identity of its text file (device, inode, times),
+        // other on every run: it reads as whether it names that file as it now is.
+        const QFileInfo info(path);
+        if (info.path().endsWith(QStringLiteral("/tk_ld")) && path.endsWith(QStringLiteral(".ld"))
+            && folder[relative].size() > 3) {
+            const QString textFile = info.path().chopped(6) + u'/' + info.fileName().chopped(3);
+            const QString stamp = QString::fromLatin1(TextFileIndex::StampOf(FileWrites::IdentityOf(textFile)));
+            QString &line = folder[relative][3];
+            line = line == stamp + QStringLiteral("\\r") ? QStringLiteral("<the text file's identity>\\r")
+                                                       : QStringLiteral("<another identity> ") + line;
+        }
     }
     return folder;
 }

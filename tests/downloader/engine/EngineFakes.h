@@ -118,6 +118,7 @@ public:
     {
         m_missing.append(security + u'|' + from + u'|' + to);
     }
+    void AddWaitingNewSecurity(const QString &security) override { m_waiting.append(security); }
     void WriteSummary(bool cancelled, const QString &log) override
     {
         m_summaries.append(QString::number(cancelled) + u'|' + log);
@@ -126,7 +127,7 @@ public:
     DownloadRunDescription m_description;
     int m_opened = 0;
     QString m_paths;
-    QStringList m_missing, m_summaries;
+    QStringList m_missing, m_waiting, m_summaries;
 };
 
 // Symbol lists kept in memory by path.

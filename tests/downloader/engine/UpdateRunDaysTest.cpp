@@ -939,6 +939,7 @@ std::vector<Case> cases()
     // One file per security: its last-date file is a note beside it, the file the record.
     all.push_back({"tk_ld deleted", layouts[1], false, tkLdDeleted});
     all.push_back({"copied to a new folder without tk_ld", layouts[1], false, copiedWithoutTkLd});
+    all.push_back({"a backup restored under newer last dates", layouts[1], false, backupRestored});
     all.push_back({"lines deleted by hand, MetaStock besides", layouts[6], false, linesDeleted});
     all.push_back({"a backup restored under newer last dates, MetaStock besides", layouts[4], false, backupRestored});
     return all;

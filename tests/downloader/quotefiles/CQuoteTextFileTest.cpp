@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -841,6 +844,105 @@ bool openSecurityA(CQuoteTextFile &file, const QString &folder)
         return true;
     std::fputs("not opened\n", stdout);
     return false;
+}
+
+// The last-date file of a file of one security's own is a cache of the file: taken while the
+// file is as it was when the last-date file was written (and was changed before it, not in the
+// same moment), else the file's last whole record tells, read from its end. Either way the next
+// records join the file each day once.
+TEST(CQuoteTextFileTest, ALastDateFileIsTakenOnlyWhileItDescribesItsFile)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path, const QString &lastDateFile, const QString &backup)> change;
+        int storedThrough;
+        bool read;   // the file is read to tell it
+    };
+    const auto modifiedOf = [](const QString &path) {
+        struct stat status{};
+        ::stat(QFile::encodeName(path).constData(), &status);
+        return status.st_mtim;
+    };
+    const auto setModified = [](const QString &path, const timespec &when) {
+        const timespec times[2] = {{0, UTIME_OMIT}, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const auto rewrite = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const auto append = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const Case cases[] = {
+        {"unchanged", [](const QString &, const QString &, const QString &) {}, 20100512, false},
+        {"the last-date file written in the moment the file was",
+         [&](const QString &path, const QString &lastDateFile, const QString &) {
+             setModified(lastDateFile, modifiedOf(path));
+         },
+         20100512, true},
+        {"a backup of the file put back",
+         [](const QString &path, const QString &, const QString &backup) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::copy(backup, path));
+         },
+         20100511, true},
+        {"its newest line deleted by hand",
+         [&](const QString &path, const QString &, const QString &backup) { rewrite(path, ReadFileBytes(backup)); },
+         20100511, true},
+        {"a last line cut short",
+         [&](const QString &path, const QString &, const QString &) { append(path, "20100513,9"); }, 20100512, true},
+        {"a last-date file without the file's stamp, written before it kept one",
+         [&](const QString &path, const QString &lastDateFile, const QString &) {
+             rewrite(lastDateFile, "20100601\r\n0\r\n0\r\n");
+             setModified(lastDateFile, {modifiedOf(path).tv_sec + 1, 0});
+         },
+         20100512, true},
+        {"the last-date file deleted",
+         [](const QString &, const QString &lastDateFile, const QString &) { ASSERT_TRUE(QFile::remove(lastDateFile)); },
+         20100512, true},
+        {"the file deleted", [](const QString &path, const QString &, const QString &) { ASSERT_TRUE(QFile::remove(path)); },
+         0, true},
+        {"the file holding its start line alone",
+         [&](const QString &path, const QString &, const QString &) { rewrite(path, "DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\r\n"); },
+         0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CTextFormat format = usualFormat();
+        format.m_strFileName = u"<SYMBOL>.txt"_qs;
+        format.m_strStartLine = u"Date,Open,High,Low,Close,Volume"_qs;
+        const QString path = dir.filePath(u"A.TXT"_qs);
+        const QString lastDateFile = dir.filePath(u"tk_ld/A.TXT.ld"_qs);
+        const QString backup = dir.filePath(u"backup"_qs);
+        writeTextDays(dir.path(), {20100510, 20100511}, 1, format);
+        ASSERT_TRUE(QFile::copy(path, backup));
+        writeTextDays(dir.path(), {20100512}, 2, format);
+        // Written a moment after the file, as a store that took longer than the clock's step.
+        ASSERT_NO_FATAL_FAILURE(setModified(lastDateFile, {modifiedOf(path).tv_sec + 1, 0}));
+        ASSERT_NO_FATAL_FAILURE(c.change(path, lastDateFile, backup));
+
+        int reads = 0;
+        CQuoteTextFile::SetReadHook([&reads](const QString &) { ++reads; });
+        CQuoteTextFile file{format};
+        EXPECT_EQ(file.OwnFileLastDate(path), c.storedThrough);
+        CQuoteTextFile::SetReadHook({});
+        EXPECT_EQ(reads, c.read ? 1 : 0);
+
+        writeTextDays(dir.path(), {20100511, 20100512, 20100513}, 3, format);
+        QList<QByteArray> dates;
+        for (const QByteArray &line : ReadFileBytes(path).split('\n'))
+            dates << line.split(',').first();
+        QList<QByteArray> expected{"DATE", "20100510", "20100511", "20100512", "20100513", ""};
+        if (c.storedThrough == 0)
+            expected.remove(1);
+        EXPECT_EQ(dates, expected);
+    }
 }
 
 // Another run storing the same security's text file, in another process: this test program run

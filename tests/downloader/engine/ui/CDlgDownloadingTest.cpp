@@ -1090,6 +1090,68 @@ TEST(CDlgDownloadingTest, ADailyUpdateOfAListDaysBehindDownloadsTheMissingDays)
     }
 }
 
+// The daily update of a list a security was added to since its last download: the stored one
+// takes its missing days and the day's quote, the added one nothing (its history is due, for
+// "Download new securities only"); the list's row, the warning under the errors window and the
+// report say that it waits, so no row reads as if every security were stored.
+TEST(CDlgDownloadingTest, AnUpdateSaysWhichNewSecuritiesItLeftWaiting)
+{
+    TestEnvironment env;
+    const QString folder = env.path() + u"/MS"_qs;
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+        ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"MSFT"_qs, 1), 0);
+        for (const int day : {20100503, 20100504, 20100505})
+            ASSERT_EQ(writer.AppendRecord(day, 0, 20, 21, 19, 20, 1000, 0), 0);
+        writer.CloseDirectory();
+    }
+    LoopbackServer quotes([](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n"
+                   "HOTL,12.50,5/10/2010,4:00PM,+0.12,12.30,12.80,12.10,1234567\n";
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,24.3,24.8,24.1,24.5,51234567,24.5\n"
+               "2010-05-07,22,23,21,22.5,3000,22.5\n2010-05-06,21,22,20,21.5,2000,21.5\n";
+    });
+    LoopbackServer reference([](const QString &) -> QByteArray {
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,1,1,1,1,1,1\n2010-05-07,1,1,1,1,1,1\n"
+               "2010-05-06,1,1,1,1,1,1\n2010-05-05,1,1,1,1,1,1\n";
+    });
+    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), quotes.base());
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, reference.base());
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoFillDays"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bDLReportFile"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    DateRangeLists run;
+    run.add(env.path() + u"/a.tkh"_qs, folder, {u"MSFT"_qs, u"HOTL"_qs});
+    CDlgDownloading window(run.report, run.lists);
+    window.Run().m_listFiles << run.paths;
+    QString rowUnderErrors;
+    QStringList warnings;
+    QObject::connect(&window, &CDlgDownloading::downloadErrorsRequested,
+                     [&] { rowUnderErrors = static_cast<QLabel *>(window.Control(ListRowStatusBase))->text(); });
+    whenModalOf<CDlgDownloadErrors>([&warnings](CDlgDownloadErrors *shown) {
+        for (int row = 0; row < shown->WarningList()->topLevelItemCount(); ++row)
+            warnings << shown->WarningList()->topLevelItem(row)->text(0) + u": "_qs
+                            + shown->WarningList()->topLevelItem(row)->text(1);
+        shown->reject();
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return !rowUnderErrors.isEmpty() && !window.Run().IsRunning(); }));
+    EXPECT_EQ(rowUnderErrors, u"Succeeded! 1 new waiting"_qs);
+    EXPECT_EQ(window.Run().m_errors.Errors().size(), 0);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.value(0).startsWith(u"HOTL: A new security"_qs)) << warnings.value(0).toStdString();
+    EXPECT_EQ(run.report.m_waiting, QStringList{u"HOTL (HOTL)"_qs});
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    EXPECT_NE(reader.FindSecurity(u"HOTL"_qs), 0);
+    ASSERT_EQ(reader.FindSecurity(u"MSFT"_qs), 0);
+    reader.ReadAllRecords(1.0f);
+    EXPECT_EQ(reader.GetArrays().dates, (QList<int32_t>{20100503, 20100504, 20100505, 20100506, 20100507, 20100510}));
+}
+
 TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)
 {
     TestEnvironment env;
