@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
