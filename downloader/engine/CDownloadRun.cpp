@@ -204,6 +204,7 @@ void CDownloadRun::ReadSettings()
     m_nVolumeDivisor = dividend >= 0 && dividend <= 4 ? divisors[dividend] : dividend;
     m_textFile.LoadFormat(profileText(Options, "m_strOutputFormatFile",
                                       TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")));
+    m_textFile.DeferIndexSaves(true);
 }
 
 void CDownloadRun::SetUp()
@@ -610,6 +611,7 @@ void CDownloadRun::cancelledEnd()
     QStringList stored;
     {
         std::lock_guard lock(m_storeLock);
+        QuoteStoring::SaveTextIndexes(*this);
         stored = m_storedSecurities;
     }
     constexpr qsizetype Named = 20;
@@ -741,6 +743,7 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
         // What the workers stored waits no longer, a Cancel or not: it was counted as stored.
         std::lock_guard lock(run->m_storeLock);
         QuoteStoring::FlushDayRecords(*run);
+        QuoteStoring::SaveTextIndexes(*run);
     }
     view.SetProgressPos(DispatchProgress, std::min(total, 65535));
 }
@@ -974,6 +977,7 @@ void CDownloadRun::StoreListAnswers()
         QuoteStoring::FlushDayRecords(*this);
         m_view.StepProgress(ListProgress);
     }
+    QuoteStoring::SaveTextIndexes(*this);
     // The last security's first and last dates reach the folder's index only when the folder is
     // closed; close it now, as readers of the folder look while this window stays open.
     if (ms)

@@ -397,6 +397,15 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
     writeBatch(run);
 }
 
+void SaveTextIndexes(CDownloadRun &run)
+{
+    for (const QString &failure : run.m_textFile.SaveIndexes()) {
+        // "<text folder>/tk_ld/<file>.index: <reason>"
+        const QString indexFile = failure.section(QStringLiteral(": "), 0, 0);
+        run.m_errors.AddError(1005, QStringLiteral("-"), TextFailed + failure, QFileInfo(QFileInfo(indexFile).path()).path(), QString());
+    }
+}
+
 void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
                           const QString &textSymbol, const DayRecord &record)
 {

@@ -48,6 +48,9 @@ void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
 // and the run defers no longer unless keepDeferring says so.
 void DeferDayRecords(CDownloadRun &run);
 void FlushDayRecords(CDownloadRun &run, bool keepDeferring = false);
+// The indexes of the shared text files the run wrote, kept until their data is all written, are
+// written (each file's once, not at each of its many openings); a failure is logged with its file.
+void SaveTextIndexes(CDownloadRun &run);
 // The record of a security's answer line into the file of its day: with the security's records
 // that wait, in the place of one of the same day (and time, where the format writes one), so
 // that the span of its stored days takes them all in once they are written.

@@ -81,7 +81,8 @@ std::optional<std::pair<int64_t, int64_t>> spanOfText(const QByteArray &bytes)
 bool readLastDate(const QString &path, int &date, int &time, int &length, QByteArray *stamp = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read for each opening of a file of one day: a few bytes, read as they are.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
     date = TextToInt(lines.value(0).trimmed());
@@ -351,6 +352,8 @@ CQuoteTextFile::CQuoteTextFile(const CTextFormat &format)
 
 CQuoteTextFile::~CQuoteTextFile()
 {
+    // Unreported: an index not written is read again from its file.
+    SaveIndexes();
     m_file.close();
     m_reader.close();
     m_lock.Close();
@@ -364,6 +367,7 @@ SecurityLines &CQuoteTextFile::lines()
     if (!m_lines || !sameLayout(m_format, m_linesFormat)) {
         m_lines = std::make_unique<SecurityLines>(m_format);
         m_linesFormat = m_format;
+        ++m_linesMade;
     }
     return *m_lines;
 }
@@ -804,7 +808,14 @@ QByteArray CQuoteTextFile::indexLayout()
 
 QString CQuoteTextFile::IndexKeyOf(const QString &name, const QString &symbolText)
 {
-    return lines().TellsApart() ? lines().IdentityOf(name, symbolText) : QString();
+    SecurityLines &read = lines();
+    // Asked for each record: each security's key is worked out once, while the layout stays.
+    if (m_indexKeys.lines != m_linesMade || m_indexKeys.keys.size() > 65536)
+        m_indexKeys = {m_linesMade, {}};
+    auto at = m_indexKeys.keys.find(symbolText);
+    if (at == m_indexKeys.keys.end() || at->first != name)
+        at = m_indexKeys.keys.insert(symbolText, {name, read.TellsApart() ? read.IdentityOf(name, symbolText) : QString()});
+    return at->second;
 }
 
 std::optional<TextFileIndex::Spans> CQuoteTextFile::spansOfFile(const QString &path)
@@ -859,11 +870,30 @@ void CQuoteTextFile::LoadIndex(TextFileIndex &index, const QString &path)
         index.Save();
 }
 
+TextFileIndex &CQuoteTextFile::indexOf(const QString &path)
+{
+    // Indexes held in memory are bounded: past the bound those that wait are written and let go.
+    constexpr qsizetype heldSpans = 1 << 20;
+    if (m_indexes.find(path) == m_indexes.end()) {
+        qsizetype spans = 0;
+        for (const auto &[file, index] : m_indexes)
+            spans += index.Size();
+        if (spans > heldSpans || m_indexes.size() > 4096) {
+            m_indexFailures += SaveIndexes();
+            m_indexes.clear();
+        }
+    }
+    return m_indexes[path];
+}
+
 void CQuoteTextFile::saveIndex()
 {
-    if (!recordsAreLookedFor() || m_index.DataFile() != m_strPath)
+    if (!recordsAreLookedFor() || !m_index || m_index->DataFile() != m_strPath)
         return;
-    const QString failure = m_index.Save();
+    m_index->Settle();
+    if (m_deferIndexes)
+        return;
+    const QString failure = m_index->Save();
     if (!failure.isEmpty()) {
         m_writeFailed = true;
         if (m_writeFailure.isEmpty())
@@ -871,16 +901,40 @@ void CQuoteTextFile::saveIndex()
     }
 }
 
+QStringList CQuoteTextFile::SaveIndexes()
+{
+    QStringList failures = std::exchange(m_indexFailures, {});
+    for (auto &[file, index] : m_indexes) {
+        const QString failure = index.Save();
+        if (!failure.isEmpty())
+            failures << failure;
+    }
+    return failures;
+}
+
+void CQuoteTextFile::forgetOpenIndex()
+{
+    m_index = recordsAreLookedFor() ? &indexOf(m_strPath) : nullptr;
+    if (m_index)
+        m_index->Forget();
+}
+
 void CQuoteTextFile::loadOpenIndex()
 {
-    if (recordsAreLookedFor())
-        m_index.Load(m_strPath, indexLayout(), [this] { return spansOfFile(m_strPath); });
+    if (!recordsAreLookedFor())
+        return;
+    m_index = &indexOf(m_strPath);
+    m_index->Load(m_strPath, indexLayout(), [this] { return spansOfFile(m_strPath); });
 }
 
 void CQuoteTextFile::mendTornLine(bool &created)
 {
     const qint64 size = m_file.size();
     if (size <= 0)
+        return;
+    // A whole file ends with its line break: one byte tells, without reading its tail.
+    char last = 0;
+    if (::pread(m_file.handle(), &last, 1, size - 1) == 1 && last == '\n')
         return;
     constexpr qint64 tailBytes = 4096;
     qint64 from = size;
@@ -1022,7 +1076,7 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
     m_file.seek(m_file.size());
     // A file replaced starts without records; its last date is stored when it takes the place.
     if (replace) {
-        m_index.Forget();
+        forgetOpenIndex();
     } else {
         readLastDateFile();
         loadOpenIndex();
@@ -1064,7 +1118,7 @@ void CQuoteTextFile::startReplacement(const QString &path)
     m_bGathering = false;
     m_bOthersOnly = false;
     // The file is written anew: what it holds is read again once it is.
-    m_index.Forget();
+    forgetOpenIndex();
     m_lastDateOnDisk.reset();
     m_knownDates.readThisOpening = false;
     m_writtenDays = {0, -1};
@@ -1314,7 +1368,8 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
             return false;
         writeText(text);
         noteAppendedRow(line, fields, name, symbol);
-        m_index.Take(IndexKeyOf(name, symbol), day);
+        if (m_index)
+            m_index->Take(IndexKeyOf(name, symbol), day);
         return true;
     }
     if (!stepBackOverEndLine(text))
@@ -1575,8 +1630,12 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     // before the spans were kept for it.
     // Worked out once for a security's records in a row.
     if (m_recordSpan.path != m_strPath || m_recordSpan.symbol != symbol || m_recordSpan.name != name) {
+        // Files of one day each take the records of many securities in turn: their folder's
+        // spans are named once for them all.
+        if (m_spanFolder.first != m_strPath)
+            m_spanFolder = {m_strPath, spanFolderOf(m_strPath)};
         const QString key = spanKey(symbol, name);
-        m_recordSpan = {m_strPath, symbol, name, key, spanFileOf(m_strPath, key)};
+        m_recordSpan = {m_strPath, symbol, name, key, m_spanFolder.second + key + daySpanSuffix};
     }
     const QString &security = m_recordSpan.key;
     const QString &spanFile = m_recordSpan.file;
@@ -1588,7 +1647,7 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     }
     // Outside the spans, a record is looked for only where the file's index says the security's
     // lines may hold its day: the file is the record of what is stored.
-    if (!within && !m_index.MayHold(IndexKeyOf(name, symbol), stamp))
+    if (!within && m_index && !m_index->MayHold(IndexKeyOf(name, symbol), stamp))
         return true;
     // A file that holds no line of the security any more takes its records as they come.
     if (m_bOthersOnly)
@@ -1754,9 +1813,14 @@ bool CQuoteTextFile::spanWasKept(const QString &spanFile)
     return QFileInfo::exists(spanFile) || QFileInfo::exists(markOf(spanFile));
 }
 
+QString CQuoteTextFile::spanFolderOf(const QString &path)
+{
+    return QFileInfo(path).path() + u'/' + lastDateFolder + u'/';
+}
+
 QString CQuoteTextFile::spanFileOf(const QString &path, const QString &key)
 {
-    return QFileInfo(path).path() + u'/' + lastDateFolder + u'/' + key + daySpanSuffix;
+    return spanFolderOf(path) + key + daySpanSuffix;
 }
 
 bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText,
@@ -1895,6 +1959,27 @@ bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, in
     return replaced;
 }
 
+// The span file made empty for the records, under its lock, takes their span in place, in one
+// small write: a writer stopped leaves it empty, as it was, which has the next writer look for
+// the security's days, or whole; a write cut short is taken back. No file is made and none
+// removed for it, as replacing it would.
+bool CQuoteTextFile::writeFreshSpan(const QString &spanFile, std::pair<int64_t, int64_t> span)
+{
+    const QByteArray text = QByteArray::number(span.first) + "\r\n" + QByteArray::number(span.second) + "\r\n";
+    QFile file(spanFile);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    // Written meanwhile (it was let go), it is replaced whole as any other span.
+    if (file.size() != 0) {
+        file.close();
+        return writeDaySpan(spanFile, span, {0, -1}, false);
+    }
+    if (file.write(text.constData(), FileWrites::Allowed(text.size(), spanFile)) == text.size())
+        return true;
+    file.resize(0);
+    return false;
+}
+
 // The security's span is read, widened to take the stamp and written back as one change under
 // the span file's lock, so that runs storing the security into files of other days at the same
 // time each widen the span the other left: it never ends narrower than what they stored.
@@ -1951,6 +2036,8 @@ bool CQuoteTextFile::settleSpan(const QString &spanFile, std::pair<int64_t, int6
     // Records still marked that are not these may be another writer's, or a stopped one's.
     if (marksTheirs && records.first <= settled.pending.first && settled.pending.second <= records.second)
         settled.pending = {0, -1};
+    if (!read && fresh)
+        return writeFreshSpan(spanFile, settled.stored);
     // Not waited onto the disk: a span lost with the machine is the one marking these records,
     // which are then looked for, or none, which has them looked for too.
     return (read && settled == *read) || writeDaySpan(spanFile, settled.stored, settled.pending, false);
@@ -2006,7 +2093,7 @@ void CQuoteTextFile::noteStored(bool stored)
 bool CQuoteTextFile::saveLastDate()
 {
     // A file of one day keeps the date it says: only the last line's length would change.
-    if (PathHasDate() && m_lastDateOnDisk == stampOf(m_nLastDate, m_nLastTime))
+    if (recordsAreLookedFor() && m_lastDateOnDisk == stampOf(m_nLastDate, m_nLastTime))
         return true;
     m_lastDateOnDisk.reset();
     const QString lastDateFile = GetLastDateFile();

@@ -120,6 +120,13 @@ public:
     // The index of the file several securities share at path: the kept one where it describes
     // the file, else read from the file and kept anew.
     void LoadIndex(TextFileIndex &index, const QString &path);
+    // A run that opens many shared files, or one file many times, writes each file's index once,
+    // after all of its data (SaveIndexes), not at each Finish: deferring says so. Indexes still
+    // waiting are written at the writer's end; a writer stopped before leaves the kept indexes of
+    // older files, which no longer match and are read again.
+    void DeferIndexSaves(bool deferring) { m_deferIndexes = deferring; }
+    // Writes the indexes that wait; each failure as the index file and why.
+    QStringList SaveIndexes();
     // The files of one day each the layout names as it names path, the file of date: each with
     // its day, in the folder of path.
     static QList<std::pair<int, QString>> DayFilesLike(const QString &path, int date);
@@ -358,9 +365,12 @@ private:
     // Makes a folder the writer writes into; a folder of last dates made here for files several
     // securities share is marked as one that keeps spans for every security stored.
     bool makeFolder(const QString &folder);
+    // The folder (with its separator) of the spans of the securities in the file at path.
+    static QString spanFolderOf(const QString &path);
     static QString spanFileOf(const QString &path, const QString &key);
     bool heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within);
     void releaseHeldSpans();
+    bool writeFreshSpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
     // Whether a record is looked for in its file before it is added: the file is shared.
     bool recordsAreLookedFor() const;
     bool readLastDateFile();
@@ -375,7 +385,12 @@ private:
     std::optional<TextFileIndex::Spans> spansOfFile(const QString &path);
     // The open file's index, where its records are looked for.
     void loadOpenIndex();
-    // Keeps the written file's index, once its data is on the disk; a failure fails the writing.
+    // The file is written anew: its index is read again once it is.
+    void forgetOpenIndex();
+    // The index of the file at path, as this writer holds it (empty where it holds none yet).
+    TextFileIndex &indexOf(const QString &path);
+    // Keeps the written file's index, once its data is on the disk: at once, where a failure
+    // fails the writing, or with the others at SaveIndexes where the writer defers them.
     void saveIndex();
     // A last line cut short (a writer killed in it, a full disk) is cut off, before anything is
     // appended: its day is not stored. created says the file is left without its start lines.
@@ -436,12 +451,25 @@ private:
     RowIndex m_rowIndex;
     std::unique_ptr<SecurityLines> m_lines;
     CTextFormat m_linesFormat;  // the layout m_lines reads
+    uint64_t m_linesMade = 0;   // times m_lines was made, for what was worked out with it
+    // The index keys of the securities asked for, by symbol text (with the name), as the
+    // m_linesMade-th m_lines reads them.
+    struct IndexKeys
+    {
+        uint64_t lines = 0;
+        QHash<QString, std::pair<QString, QString>> keys;
+    };
+    IndexKeys m_indexKeys;
     // The date and time the written file's last-date file says, as read at its opening.
     std::optional<int64_t> m_lastDateOnDisk;
     // The last-date file read at the opening describes the written file as it is.
     bool m_lastDateDescribesFile = false;
-    // What each security holds in the written file, where several share it.
-    TextFileIndex m_index;
+    // What each security holds in the shared files this writer opened, by file: a file opened
+    // again finds it here while the file is as the index describes it.
+    std::map<QString, TextFileIndex> m_indexes;
+    TextFileIndex *m_index = nullptr;   // the written file's, in m_indexes
+    bool m_deferIndexes = false;
+    QStringList m_indexFailures;        // of indexes written before SaveIndexes
     // The dates of a shared file's lines as last read, and the file's state then: while no other
     // writer changes it, each security a run stores there finds them without reading the file.
     struct KnownDates
@@ -473,6 +501,7 @@ private:
         QString path, symbol, name, key, file;
     };
     RecordSpan m_recordSpan;
+    std::pair<QString, QString> m_spanFolder;   // a file's path, and spanFolderOf it
     // The dates of date texts read by the pattern.
     struct ReadDates
     {

@@ -141,15 +141,34 @@ void TextFileIndex::Forget()
     m_spans.clear();
 }
 
+void TextFileIndex::Settle()
+{
+    if (m_appended)
+        m_basis = FileWrites::IdentityOf(m_dataFile);
+    m_appended = false;
+}
+
+void TextFileIndex::Discard()
+{
+    m_dataFile.clear();
+    m_spans.clear();
+    m_known = false;
+    m_changed = false;
+    m_appended = false;
+    m_basis = {};
+}
+
 QString TextFileIndex::Save()
 {
     if (m_dataFile.isEmpty() || !m_changed)
         return {};
     const QString indexFile = IndexFileOf(m_dataFile);
-    // Lines this writer appended under the file's lock: the file as it is now. Else the file as
-    // it was read.
-    const FileWrites::Identity data = m_appended ? FileWrites::IdentityOf(m_dataFile) : m_basis;
-    m_appended = false;
+    // Lines taken but never settled may not all have reached the file.
+    if (m_appended) {
+        Discard();
+        return {};
+    }
+    const FileWrites::Identity data = m_basis;
     if (!m_known || data.size < 0) {
         // What is kept no longer says what the file holds: it goes, and the file is read next time.
         QFile::remove(indexFile);
@@ -157,15 +176,22 @@ QString TextFileIndex::Save()
         m_changed = false;
         return {};
     }
+    // Changed since it was settled (another writer, once this one let it go), the file is no
+    // longer what the spans describe: the kept index, of an older file, is read again next time.
+    if (FileWrites::IdentityOf(m_dataFile) != data) {
+        Discard();
+        return {};
+    }
     QByteArray text = header + '\n' + m_layout.toHex() + '\n' + StampOf(data) + '\n';
-    for (auto at = m_spans.cbegin(); at != m_spans.cend(); ++at)
-        text += QByteArray::number(at->first) + ' ' + QByteArray::number(at->second) + ' ' + at.key().toUtf8().toPercentEncoding() + '\n';
+    text.reserve(text.size() + m_spans.size() * 48);
+    for (auto at = m_spans.cbegin(); at != m_spans.cend(); ++at) {
+        text.append(QByteArray::number(at->first)).append(' ').append(QByteArray::number(at->second)).append(' ');
+        text.append(at.key().toUtf8().toPercentEncoding()).append('\n');
+    }
     // Not waited onto the disk: an index lost with the machine is read again from the file.
     const QString failure = SideFiles::Write(indexFile, text, false);
     m_changed = false;
-    if (failure.isEmpty()) {
-        m_basis = data;
-    } else {
+    if (!failure.isEmpty()) {
         QFile::remove(indexFile);
         m_known = false;
     }

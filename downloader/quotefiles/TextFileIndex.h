@@ -52,8 +52,17 @@ public:
     void Take(const QString &key, Span days);
     // The file changed in a way the index does not follow: it is read again next time.
     void Forget();
-    // Writes the index for the file as it now is, through FileWrites; empty when written or not
-    // needed, else the index file and why (the next Load then reads the file).
+    // The lines taken are in the file, whole, and the file is as this writer leaves it: called
+    // under the file's lock once its data is written, so the index describes the file as it is now.
+    void Settle();
+    // What this index holds of the file is no longer known (a write to it failed): nothing is
+    // kept of it, the kept index stays as it is and is checked against the file as ever.
+    void Discard();
+    // The securities the index holds.
+    qsizetype Size() const { return m_spans.size(); }
+    // Writes the index for the file as it was settled, through FileWrites; empty when written or
+    // not needed, else the index file and why (the next Load then reads the file). Nothing is
+    // written where the file has changed since, or lines were taken but not settled.
     QString Save();
 
 private:

@@ -40,8 +40,9 @@ QByteArray historyOf(int security)
 // A scheduled history run (the dates set, text files only, adjusted as the settings default)
 // of state.range(1) securities from the loopback server into the layout state.range(0) of
 // TextLayouts, into a fresh folder (state.range(2) 0) or over the same download stored already
-// (1). Each shared layout is to take at most twice the run into one file per security. Timed
-// on the clock, the run alone: the first run of the same download is not counted.
+// (1). Each shared layout is to take at most 1.31 times the run into one file per security into a
+// fresh folder, and at most 1.5 times over the same download stored already. Timed on the clock,
+// the run alone: the first run of the same download is not counted.
 void BM_HistoryRunInEachLayout(benchmark::State &state)
 {
     const QString &nameTemplate = TextLayouts[state.range(0)];
