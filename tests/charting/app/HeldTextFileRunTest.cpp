@@ -30,8 +30,8 @@
 namespace {
 
 const QDate kLastDay(2024, 5, 15);
-constexpr int kDays = 160;
-constexpr int kSecurities = 6;
+constexpr int kHeldFileDays = 160;
+constexpr int kHeldFileSecurities = 6;
 constexpr int kHeld = 3;
 constexpr char kHoldingTest[] = "HeldTextFileRunHoldingProgram.HoldsTheFileItIsGiven";
 
@@ -59,13 +59,13 @@ protected:
         ShellFixture::SetUp();
         layProgramFolder();
         ASSERT_TRUE(QDir().mkpath(folder()));
-        for (int s = 0; s < kSecurities; ++s) {
+        for (int s = 0; s < kHeldFileSecurities; ++s) {
             QFile file(textFile(s));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             float close = 20 + float(s);
-            for (int day = 0; day < kDays; ++day) {
+            for (int day = 0; day < kHeldFileDays; ++day) {
                 close += ((day + s) / (5 + s)) % 2 == 0 ? 1.0f : -0.7f;
-                file.write(dayLine(kLastDay.addDays(day - kDays + 1), close));
+                file.write(dayLine(kLastDay.addDays(day - kHeldFileDays + 1), close));
             }
         }
         const QString definitions = env.programDir() + QStringLiteral("/DataFormats/Import");
