@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -28,6 +29,14 @@ constexpr int maxRecordsBeforeTrim = 65500;
 constexpr int trimStep = 1000;
 
 const uint8_t xmasterMagic[10] = {0x5D, 0xFE, 0x58, 0x4D, 0xC8, 0x00, 0x46, 0x98, 0x98, 0x4B};
+
+// Whether the index file holds at least its header. One a create was stopped in before its header
+// was written (a kill, a full disk) holds no security: it is made again, as a missing one is, or
+// the count would leave out the first security and every record would sit off its place.
+bool holdsHeader(const QString &path, qint64 headerLength)
+{
+    return MetaStockFile::FileExists(path) && QFileInfo(path).size() >= headerLength;
+}
 
 bool removeFile(const QString &folder, const QString &name)
 {
@@ -382,7 +391,7 @@ int32_t CMetaStockDataFile::AddMasterEntry(const QString &symbol, const QString 
         fileNumber = m_fileNumber;
     MetaStockFile master;
     const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Master);
-    const bool exists = MetaStockFile::FileExists(path);
+    const bool exists = holdsHeader(path, 53);
     int32_t result = master.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
                                  MetaStockFile::Lock::Exclusive);
     if (result != 0)
@@ -445,7 +454,7 @@ int32_t CMetaStockDataFile::AddEmasterEntry(const QString &symbol, const QString
         fileNumber = m_fileNumber;
     MetaStockFile emaster;
     const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
-    const bool exists = MetaStockFile::FileExists(path);
+    const bool exists = holdsHeader(path, 192);
     // A folder that has only MASTER gets an EMASTER listing its securities too, in the same
     // order, so that no security drops out of the index and positions stay the same in both.
     QByteArray earlier;
@@ -500,7 +509,7 @@ int32_t CMetaStockDataFile::AddXmasterEntry(const QString &symbol, const QString
         fileNumber = m_fileNumber;
     MetaStockFile xmaster;
     const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster);
-    const bool exists = MetaStockFile::FileExists(path);
+    const bool exists = holdsHeader(path, 150);
     int32_t result = xmaster.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
                                   MetaStockFile::Lock::Exclusive);
     if (result != 0)

@@ -67,8 +67,11 @@ QStringList CheckMetaStockFolder(const QString &folder)
     const QByteArray xmaster = ReadFileBytes(folder + u"/XMASTER"_qs);
     QList<Entry> entries;
 
-    if (master.size() % 53 != 0 || emaster.size() % 192 != 0)
+    if (master.size() % 53 != 0 || emaster.size() % 192 != 0) {
+        // The records cannot be told apart: reading on would go past the files' ends.
         fail(u"index file length is not whole records"_qs);
+        return problems;
+    }
     const int n = int(master.size() / 53) - 1;
     if (n >= 0) {
         if (u16(master, 0) != n || u16(master, 2) != n)
