@@ -215,7 +215,10 @@ void CMetaStockWriter::writeBackDates()
             return;
         }
     }
-    if (m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate)) {
+    const int32_t updated = m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate);
+    if (updated < 0)
+        m_datesFailure = updated;
+    if (updated == 0) {
         m_datesUnwritten = false;
         m_writtenRow = m_currentRow;
         m_writtenFirstDate = m_strFirstDate;
@@ -891,7 +894,18 @@ int32_t CMetaStockWriter::EndAppends()
     }
     if (m_datesUnwritten)
         writeBackDates();
-    return written;
+    if (written < 0)
+        return written;
+    const int32_t dates = TakeDatesFailure();
+    return dates < 0 ? dates : written;
+}
+
+int32_t CMetaStockWriter::MendIndexDates(int lastRecordDate)
+{
+    if (lastRecordDate <= 0 || dateValue(GetLastDate()) == lastRecordDate)
+        return 0;
+    writeBackDates();
+    return TakeDatesFailure();
 }
 
 void CMetaStockWriter::BeginReplace()

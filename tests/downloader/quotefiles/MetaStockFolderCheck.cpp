@@ -78,7 +78,12 @@ QStringList CheckMetaStockFolder(const QString &folder)
             fail(u"MASTER header counts %1/%2, records %3"_qs.arg(u16(master, 0)).arg(u16(master, 2)).arg(n));
         if (master.at(52) != 0 || !allBytes(master, 4, 48, 0))
             fail(u"MASTER header comment not empty"_qs);
-        if (emaster.size() / 192 - 1 != n || u16(emaster, 0) != n || u16(emaster, 2) != n)
+        if (emaster.size() / 192 - 1 != n) {
+            // No row of one has its fellow in the other to be compared with.
+            fail(u"EMASTER counts differ from MASTER"_qs);
+            return problems;
+        }
+        if (u16(emaster, 0) != n || u16(emaster, 2) != n)
             fail(u"EMASTER counts differ from MASTER"_qs);
         if (!allBytes(emaster, 4, 49, 0) || !allBytes(emaster, 53, 139, ' '))
             fail(u"EMASTER header bytes"_qs);
