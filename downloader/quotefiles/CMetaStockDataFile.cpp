@@ -170,6 +170,12 @@ int32_t CMetaStockDataFile::Hold(bool wait)
         if (length > 0 && size >= length) {
             counted = int(size / length);
             m_knownLength = size / length * length;
+            // The count follows the records, for readers that go by it (a failed write leaves it
+            // as it was: the next change writes it).
+            if (counted != getU16(header + 2)) {
+                m_recordCount = counted;
+                writeHeader();
+            }
         }
         m_recordCount = counted + int(m_gathered.size() / size_t(qMax(length, 1)));
     }
