@@ -593,6 +593,7 @@ int32_t CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstD
     const float last = float(ToStoredDate(QString::number(int64_t(lastDate.toDouble()))).toDouble());
     // EMASTER, whose dates the writers read where it is there, is written last: a write stopped
     // between the two leaves it behind its records, and the next store of the security mends both.
+    // Both are opened first, so that neither is written where the other cannot be.
     MetaStockFile master;
     if (const int32_t opened = master.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Master),
                                            MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
@@ -600,30 +601,32 @@ int32_t CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstD
         return opened;
     if (!namesThisFile(master, 53LL * (position + 1), 1))
         return 1;
+    MetaStockFile emaster;
+    const QString emasterPath = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
+    const int64_t record = 192LL * (position + 1);
+    const bool withEmaster = MetaStockFile::FileExists(emasterPath);
+    if (withEmaster) {
+        if (const int32_t opened = emaster.Open(emasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+            opened != 0)
+            return opened;
+        if (!namesThisFile(emaster, record + 2, 1))
+            return 1;
+    }
     uint8_t dates[8];
     MetaStockFields::IeeeToMbf(first, dates);
     MetaStockFields::IeeeToMbf(last, dates + 4);
     if (!master.WriteAt(53LL * (position + 1) + 25, dates, 8))
         return writeFailure(master);
     master.Close();
-    MetaStockFile emaster;
-    const QString emasterPath = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
-    if (MetaStockFile::FileExists(emasterPath)) {
-        if (const int32_t opened = emaster.Open(emasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
-            opened != 0)
-            return opened;
+    if (withEmaster) {
         uint8_t value[4];
         putFloat(value, first);
-        const int64_t record = 192LL * (position + 1);
-        if (!namesThisFile(emaster, record + 2, 1))
-            return 1;
         if (!emaster.WriteAt(record + 64, value, 4))
             return writeFailure(emaster);
         MetaStockFile::PassStep(MetaStockFile::Step::InPlaceChange, emasterPath);
         putFloat(value, last);
         if (!emaster.WriteAt(record + 72, value, 4))
             return writeFailure(emaster);
-        emaster.Close();
     }
     return 0;
 }
