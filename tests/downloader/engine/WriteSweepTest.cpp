@@ -357,7 +357,22 @@ void makeKilledRuns(const Row &row, const QString &runs)
     FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
     ASSERT_EQ(QDir(u"/proc/self/task"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1)
         << "a process with threads cannot fork a run";
+    // A few at a time: each writes into its own folders.
+    constexpr int atOnce = 4;
+    QMap<pid_t, QString> running;
+    const auto waitForOne = [&running] {
+        int status = 0;
+        const pid_t ended = ::waitpid(-1, &status, 0);
+        if (ended <= 0)
+            return false;
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        std::fputs(qPrintable(u"%1 %2\n"_qs.arg(killed ? u"killed"_qs : u"ended"_qs, running.take(ended))), stdout);
+        return true;
+    };
     for (const QString &line : runs.split(u'\n', Qt::SkipEmptyParts)) {
+        if (running.size() >= atOnce) {
+            ASSERT_TRUE(waitForOne());
+        }
         const QString folder = line.section(u' ', 0, -2);
         const int at = line.section(u' ', -1).toInt();
         std::fflush(stdout);
@@ -372,11 +387,10 @@ void makeKilledRuns(const Row &row, const QString &runs)
             sweptRun(row, Folders(folder));
             ::_exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        std::fputs(qPrintable(u"%1 %2\n"_qs.arg(killed ? u"killed"_qs : u"ended"_qs, folder)), stdout);
+        running.insert(pid, folder);
     }
+    while (!running.isEmpty())
+        ASSERT_TRUE(waitForOne());
     std::fflush(stdout);
 }
 
