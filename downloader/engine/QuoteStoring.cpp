@@ -592,7 +592,8 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
                 run.m_nStep = 3;
                 run.m_view.PaintStep(3);
                 int newest = 0;
-                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, textList, series, source, &newest);
+                const bool metaStockStored =
+                    StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, textList, series, source, &newest);
                 run.m_view.Enable(DownloadControls::ListProgress, false);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
@@ -601,7 +602,7 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
                     textStored = false;
                 const int32_t finished = run.m_msStore.FinishSecurity();
                 ReportStoreFailure(run, finished, symbol, list.m_strListFile);
-                if ((finished >= 0 || finished == MsError::LargeGap) && textStored) {
+                if ((finished >= 0 || finished == MsError::LargeGap) && textStored && metaStockStored) {
                     anyStored = true;
                     storedSymbol = symbol;
                 } else {
@@ -700,14 +701,15 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
     const QString source = sourceOfWorker.isEmpty() ? run.Source() : sourceOfWorker;
     int newest = 0;
     if (source == QuoteSources::Yahoo && run.m_bAdjust) {
+        bool stored = true;
         if (series) {
-            StoreQuoteSeries(*series, run, name, symbol, downloadSymbol, list);
+            stored = StoreQuoteSeries(*series, run, name, symbol, downloadSymbol, list);
             for (const QuoteRecord &record : series->m_records)
                 newest = std::max(newest, TextHelpers::TextToInt(record.strDate));
         }
         if (newestDate)
             *newestDate = newest;
-        return true;
+        return stored;
     }
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, lines.GetSize());
     const bool haveArrays = run.m_msStore.IsValid();
@@ -821,20 +823,22 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
     else if (sharedFile)
         writeSharedRecords(run, name, textSymbol, dayRecords);
+    int32_t arrays = 0;
     if (haveArrays) {
         columns.resize(k);
-        ReportStoreFailure(run, run.m_msStore.StoreArrays(columns), symbol, listFile);
+        arrays = run.m_msStore.StoreArrays(columns);
+        ReportStoreFailure(run, arrays, symbol, listFile);
     }
     if (newestDate)
         *newestDate = newest;
-    return true;
+    return arrays >= 0 || arrays == MsError::LargeGap;
 }
 
-void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
+bool StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &alternateSymbol, const QuoteListFields &list)
 {
     if (series.m_records.isEmpty())
-        return;
+        return true;
     const int firstDate = TextHelpers::TextToInt(series.m_records.first().strDate);
     const int lastDate = TextHelpers::TextToInt(series.m_records.last().strDate);
     // A series ending on the stored last date replaces the stored range. When the first date
@@ -879,7 +883,9 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     else
         storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
     const int32_t ended = run.m_msStore.EndAppends();
-    ReportStoreFailure(run, failure != 0 ? failure : ended, symbol, listPath);
+    const int32_t result = failure != 0 ? failure : ended;
+    ReportStoreFailure(run, result, symbol, listPath);
+    return result >= 0 || result == MsError::LargeGap;
 }
 
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry)

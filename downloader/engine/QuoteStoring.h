@@ -34,11 +34,14 @@ QString StoringRow();
 // security counts as stored (CDownloadRun::NoteStored) once every part of it is on the disk.
 Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series,
                          const QString &source = QString(), int slot = -1);
-// newestDate, when given, gets the last day of the lines stored (0 when none was).
+// newestDate, when given, gets the last day of the lines stored (0 when none was). False where
+// MetaStock did not take every record (the error log has why): the security's days are not all
+// stored, so no quote of the day may be stored past them.
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &downloadSymbol, const QuoteListFields &list, CQuoteSeries *series,
                       const QString &source = QString(), int *newestDate = nullptr);
-void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
+// False where MetaStock did not take every record; the error log has why.
+bool StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &alternateSymbol, const QuoteListFields &list);
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
 

@@ -68,7 +68,8 @@ QHash<QString, int> metaStockLastDays(const QuoteListFields &list, const CString
 // The day through which the security's own lines are stored in the files several securities
 // share (the file at path, or the files of one day each named like it): the last day its lines
 // hold, as each file's index tells; or, where days of it are marked as being stored there, the
-// day before the first of them. 0 where it has no line there and none is being stored.
+// day before the first of them. 0 where it has no line there and none is being stored, or where
+// its first store there stopped before its end.
 class OwnRecords
 {
 public:
@@ -76,6 +77,11 @@ public:
 
     int StoredThrough(const QString &path, const QString &name, const QString &symbolText)
     {
+        const QString spanFile = CQuoteTextFile::DaySpanFileOf(QFileInfo(path).path(), name, symbolText);
+        // A first store that stopped before its end may have left out any of its days: the
+        // security counts as stored through none, and comes again whole.
+        if (CQuoteTextFile::FirstStoreUnfinished(spanFile))
+            return 0;
         const QString key = m_textFile.IndexKeyOf(name, symbolText);
         int through = 0;
         if (m_textFile.PathHasDate()) {
@@ -90,8 +96,7 @@ public:
             if (span->second / 1000000 <= 99991231)
                 through = int(span->second / 1000000);
         }
-        const int marked = CQuoteTextFile::BeingStoredBefore(
-            CQuoteTextFile::DaySpanFileOf(QFileInfo(path).path(), name, symbolText));
+        const int marked = CQuoteTextFile::BeingStoredBefore(spanFile);
         if (marked > 0)
             through = through == 0 ? marked : std::min(through, marked);
         return through;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -28,6 +29,19 @@ constexpr int maxRecordsBeforeTrim = 65500;
 constexpr int trimStep = 1000;
 
 const uint8_t xmasterMagic[10] = {0x5D, 0xFE, 0x58, 0x4D, 0xC8, 0x00, 0x46, 0x98, 0x98, 0x4B};
+
+// Whether the index file holds at least its header. One a create was stopped in before its header
+// was written (a kill, a full disk) holds no security: it is made again, as a missing one is, or
+// the count would leave out the first security and every record would sit off its place.
+bool holdsHeader(const QString &path, qint64 headerLength)
+{
+    return MetaStockFile::FileExists(path) && QFileInfo(path).size() >= headerLength;
+}
+
+int32_t writeFailure(const MetaStockFile &file)
+{
+    return file.LastError() != 0 ? file.LastError() : MsError::UnknownFileError;
+}
 
 bool removeFile(const QString &folder, const QString &name)
 {
@@ -141,10 +155,12 @@ int32_t CMetaStockDataFile::Hold(bool wait)
         return locked;
     m_holds = 1;
     // Another writer may have changed the file since this one last held it: its count and end
-    // are read again (records gathered here and not yet written stay counted). A writer stopped
-    // between its records and their count left them past the count; readers take a file's
-    // records by its length, so they are counted on, and a record cut short at the end is
-    // written over by the next one.
+    // are read again (records gathered here and not yet written stay counted). Readers take a
+    // file's records by its length, and so does the count: a writer stopped between its records
+    // and their count left them past the count, and they are counted on; one whose records were
+    // taken back after their count was written (a full disk, the count not put back) left a
+    // count of records that are not there, which the next records must not be counted after. A
+    // record cut short at the end is written over by the next one.
     m_knownLength = -1;
     uint8_t header[4] = {};
     if (m_file.ReadAt(0, header, sizeof header) == int64_t(sizeof header)) {
@@ -152,8 +168,14 @@ int32_t CMetaStockDataFile::Hold(bool wait)
         const int length = GetRecordLength();
         const int64_t size = m_file.Length();
         if (length > 0 && size >= length) {
-            counted = qMax(counted, int(size / length));
+            counted = int(size / length);
             m_knownLength = size / length * length;
+            // The count follows the records, for readers that go by it (a failed write leaves it
+            // as it was: the next change writes it).
+            if (counted != getU16(header + 2)) {
+                m_recordCount = counted;
+                writeHeader();
+            }
         }
         m_recordCount = counted + int(m_gathered.size() / size_t(qMax(length, 1)));
     }
@@ -382,7 +404,7 @@ int32_t CMetaStockDataFile::AddMasterEntry(const QString &symbol, const QString 
         fileNumber = m_fileNumber;
     MetaStockFile master;
     const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Master);
-    const bool exists = MetaStockFile::FileExists(path);
+    const bool exists = holdsHeader(path, 53);
     int32_t result = master.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
                                  MetaStockFile::Lock::Exclusive);
     if (result != 0)
@@ -445,7 +467,7 @@ int32_t CMetaStockDataFile::AddEmasterEntry(const QString &symbol, const QString
         fileNumber = m_fileNumber;
     MetaStockFile emaster;
     const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
-    const bool exists = MetaStockFile::FileExists(path);
+    const bool exists = holdsHeader(path, 192);
     // A folder that has only MASTER gets an EMASTER listing its securities too, in the same
     // order, so that no security drops out of the index and positions stay the same in both.
     QByteArray earlier;
@@ -500,7 +522,7 @@ int32_t CMetaStockDataFile::AddXmasterEntry(const QString &symbol, const QString
         fileNumber = m_fileNumber;
     MetaStockFile xmaster;
     const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster);
-    const bool exists = MetaStockFile::FileExists(path);
+    const bool exists = holdsHeader(path, 150);
     int32_t result = xmaster.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
                                   MetaStockFile::Lock::Exclusive);
     if (result != 0)
@@ -537,13 +559,13 @@ int32_t CMetaStockDataFile::AddXmasterEntry(const QString &symbol, const QString
     return 0;
 }
 
-bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate, const QString &lastDate)
+int32_t CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate, const QString &lastDate)
 {
     if (position == -1)
-        return false;
+        return 1;
     for (const QString &date : {firstDate, lastDate}) {
         if (date == u"00000000" || date == u"0" || date.toDouble() == 0.0)
-            return false;
+            return 1;
     }
     // Another writer may have rewritten the index since this one read it: dates go only to a
     // record that still names this security's file.
@@ -555,47 +577,58 @@ bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate
     };
     if (position >= 255) {
         MetaStockFile xmaster;
-        if (xmaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster), MetaStockFile::Mode::ReadWrite,
-                         MetaStockFile::Lock::Exclusive) != 0)
-            return false;
+        if (const int32_t opened = xmaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster),
+                                                MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+            opened != 0)
+            return opened;
         if (!namesThisFile(xmaster, 150LL * (position - 254) + 65, 4))
-            return false;
+            return 1;
         uint8_t dates[12] = {};
         const int first = MetaStockFields::StoredDateToText(int64_t(firstDate.toDouble())).toInt();
         putU32(dates, uint32_t(first));
         putU32(dates + 8, uint32_t(lastDate.toInt()));
-        return xmaster.WriteAt(150LL * (position - 254) + 108, dates, 12);
+        return xmaster.WriteAt(150LL * (position - 254) + 108, dates, 12) ? 0 : writeFailure(xmaster);
     }
     const float first = float(ToStoredDate(QString::number(int64_t(firstDate.toDouble()))).toDouble());
     const float last = float(ToStoredDate(QString::number(int64_t(lastDate.toDouble()))).toDouble());
+    // EMASTER, whose dates the writers read where it is there, is written last: a write stopped
+    // between the two leaves it behind its records, and the next store of the security mends both.
+    // Both are opened first, so that neither is written where the other cannot be.
+    MetaStockFile master;
+    if (const int32_t opened = master.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Master),
+                                           MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+        opened != 0)
+        return opened;
+    if (!namesThisFile(master, 53LL * (position + 1), 1))
+        return 1;
     MetaStockFile emaster;
     const QString emasterPath = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
-    if (MetaStockFile::FileExists(emasterPath)) {
-        if (emaster.Open(emasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) != 0)
-            return false;
-        uint8_t value[4];
-        putFloat(value, first);
-        const int64_t record = 192LL * (position + 1);
+    const int64_t record = 192LL * (position + 1);
+    const bool withEmaster = MetaStockFile::FileExists(emasterPath);
+    if (withEmaster) {
+        if (const int32_t opened = emaster.Open(emasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+            opened != 0)
+            return opened;
         if (!namesThisFile(emaster, record + 2, 1))
-            return false;
-        if (!emaster.WriteAt(record + 64, value, 4))
-            return false;
-        MetaStockFile::PassStep(MetaStockFile::Step::InPlaceChange, emasterPath);
-        putFloat(value, last);
-        if (!emaster.WriteAt(record + 72, value, 4))
-            return false;
-        emaster.Close();
+            return 1;
     }
-    MetaStockFile master;
-    if (master.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Master), MetaStockFile::Mode::ReadWrite,
-                    MetaStockFile::Lock::Exclusive) != 0)
-        return false;
-    if (!namesThisFile(master, 53LL * (position + 1), 1))
-        return false;
     uint8_t dates[8];
     MetaStockFields::IeeeToMbf(first, dates);
     MetaStockFields::IeeeToMbf(last, dates + 4);
-    return master.WriteAt(53LL * (position + 1) + 25, dates, 8);
+    if (!master.WriteAt(53LL * (position + 1) + 25, dates, 8))
+        return writeFailure(master);
+    master.Close();
+    if (withEmaster) {
+        uint8_t value[4];
+        putFloat(value, first);
+        if (!emaster.WriteAt(record + 64, value, 4))
+            return writeFailure(emaster);
+        MetaStockFile::PassStep(MetaStockFile::Step::InPlaceChange, emasterPath);
+        putFloat(value, last);
+        if (!emaster.WriteAt(record + 72, value, 4))
+            return writeFailure(emaster);
+    }
+    return 0;
 }
 
 bool CMetaStockDataFile::Trim()

@@ -45,7 +45,9 @@ public:
                             int interval, float startTime, float endTime, int fileNumber);
     int32_t AddXmasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
                             int interval, float startTime, float endTime, int fileNumber);
-    bool UpdateIndexDates(int indexPosition, const QString &firstDate, const QString &lastDate);
+    // 0 when written; 1 when there is nothing to write (no dates yet, or the record no longer
+    // names this file); else the failure.
+    int32_t UpdateIndexDates(int indexPosition, const QString &firstDate, const QString &lastDate);
     void Close();
     bool IsOpen() const { return m_file.IsOpen(); }
     // The data file stays locked against readers and other writers from Hold to the matching

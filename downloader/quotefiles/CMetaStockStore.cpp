@@ -114,6 +114,10 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
     if (!created)
         m_writer.SortRecordsIfOutOfOrder();
     m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
+    if (const int32_t mended = created ? 0 : m_writer.MendIndexDates(m_lastDate); mended < 0) {
+        m_writer.CloseDataFile();
+        return mended;
+    }
     m_appendOnly = m_periodicityCode == Intraday;
     m_valid = true;
     return result;
@@ -190,6 +194,9 @@ int32_t CMetaStockStore::FinishSecurity()
         if (m_passed || m_needsSort)
             result = m_writer.SortRecords();
         m_needsSort = false;
+        // Dates that could not be written back leave the index short of the records stored.
+        if (const int32_t dates = m_writer.TakeDatesFailure(); result >= 0 && dates < 0)
+            result = dates;
         m_writer.CloseDataFile();
         // A security made for an answer that brought no record (a symbol the server does not
         // know) would show as an empty chart: it goes again, unless its symbol has other rows.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,66 @@ void cutMasterBackToEmaster(const QString &folder)
         master.WriteAt(0, counts, sizeof counts);
 }
 
+// What a create stopped part-way (a kill, a full disk) left in an index file of records of the
+// given length: a record or header cut short, or a count written ahead of its record. The
+// create's own undo would have taken them back: the file keeps its whole records and counts
+// them, and one without a whole header goes. Whether the file is settled so.
+bool settleIndexFile(const QString &path, int length)
+{
+    if (!MetaStockFile::FileExists(path))
+        return true;
+    MetaStockFile file;
+    if (file.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) != 0)
+        return false;
+    const int64_t size = file.Length();
+    if (size < length) {
+        file.Close();
+        return QFile::remove(path);
+    }
+    const int64_t records = size / length - 1;
+    uint8_t counts[4] = {};
+    if (file.ReadAt(0, counts, sizeof counts) != int64_t(sizeof counts))
+        return false;
+    if (size % length == 0 && getU16(counts) <= records && getU16(counts + 2) <= records)
+        return true;
+    putU16(counts, uint32_t(std::min<int64_t>(getU16(counts), records)));
+    putU16(counts + 2, uint32_t(std::min<int64_t>(getU16(counts + 2), records)));
+    return file.SetLength(length * (records + 1)) && file.WriteAt(0, counts, sizeof counts);
+}
+
+// Whether an index file shows what settleIndexFile takes back, read without a lock.
+bool indexFileUnsettled(const QString &path, int length)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(4);
+    const int64_t size = file.size();
+    if (size < length || size % length != 0 || header.size() < 4)
+        return true;
+    const auto *counts = reinterpret_cast<const uint8_t *>(header.constData());
+    const int64_t records = size / length - 1;
+    return getU16(counts) > records || getU16(counts + 2) > records;
+}
+
+// MASTER and EMASTER as a create stopped part-way left them are put as its undo would have, under
+// the folder's lock, so that the folder opens and its next create finds its place; a folder they
+// cannot be settled in opens as it would have.
+void settleStoppedCreate(const QString &folder)
+{
+    const QString master = MetaStockFile::Resolve(folder, MetaStockNames::Master);
+    const QString emaster = MetaStockFile::Resolve(folder, MetaStockNames::Emaster);
+    if (!indexFileUnsettled(master, 53) && !indexFileUnsettled(emaster, 192))
+        return;
+    const MetaStockFolderLock folderLock(folder);
+    if (folderLock.Result() != 0)
+        return;
+    if (settleIndexFile(master, 53) && settleIndexFile(emaster, 192))
+        cutMasterBackToEmaster(folder);
+}
+
 } // namespace
 
 CMetaStockWriter::~CMetaStockWriter()
@@ -215,7 +276,10 @@ void CMetaStockWriter::writeBackDates()
             return;
         }
     }
-    if (m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate)) {
+    const int32_t updated = m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate);
+    if (updated < 0)
+        m_datesFailure = updated;
+    if (updated == 0) {
         m_datesUnwritten = false;
         m_writtenRow = m_currentRow;
         m_writtenFirstDate = m_strFirstDate;
@@ -242,6 +306,7 @@ int32_t CMetaStockWriter::OpenDirectory(const QString &folderText)
         return MsError::DirectoryMissing;
     m_dataFile.m_folder = folder;
     RepairIndexNames(folder);
+    settleStoppedCreate(folder);
     // A folder without index files opens as an empty folder; any other failure leaves it closed.
     const int32_t loaded = LoadIndex(folder);
     if (loaded < 0 && loaded != MsError::NoMetaStockFiles)
@@ -891,7 +956,18 @@ int32_t CMetaStockWriter::EndAppends()
     }
     if (m_datesUnwritten)
         writeBackDates();
-    return written;
+    if (written < 0)
+        return written;
+    const int32_t dates = TakeDatesFailure();
+    return dates < 0 ? dates : written;
+}
+
+int32_t CMetaStockWriter::MendIndexDates(int lastRecordDate)
+{
+    if (lastRecordDate <= 0 || dateValue(GetLastDate()) == lastRecordDate)
+        return 0;
+    writeBackDates();
+    return TakeDatesFailure();
 }
 
 void CMetaStockWriter::BeginReplace()

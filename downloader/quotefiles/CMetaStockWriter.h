@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 class CMetaStockRecordReader;
 
@@ -64,6 +65,12 @@ public:
     void CancelReplace();
 
     void CloseDataFile() { m_dataFile.Close(); }
+    // Where the selected security's index entry ends on another day than its last record (a
+    // write-back of its dates that failed), its dates are written back as its data file has
+    // them; 0 or the failure. A failed write-back of dates, here or on the way (EndAppends gives
+    // it too), is kept until taken, so an index left behind its records is never taken as stored.
+    int32_t MendIndexDates(int lastRecordDate);
+    int32_t TakeDatesFailure() { return std::exchange(m_datesFailure, 0); }
     // Keeps the selected security's data file locked from HoldSelected to ReleaseSelected (or
     // until another security is selected), so a change made of several calls (a range cut out,
     // then appended again) is seen by readers whole. 0 or the lock's failure.
@@ -127,6 +134,7 @@ private:
     // A security created here whose index entry still says 0 for its dates; they are written
     // with its first records, so a reader never meets stored records under a dateless entry.
     bool m_datesUnwritten = false;
+    int32_t m_datesFailure = 0;
     bool m_createdNew = false;
     bool m_gathering = false;
     // The selected dates and the row's when a batch began.

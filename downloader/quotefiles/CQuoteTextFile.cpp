@@ -1732,6 +1732,12 @@ int CQuoteTextFile::BeingStoredBefore(const QString &spanFile)
     return day > 0 && day <= 99991231 ? day : 0;
 }
 
+bool CQuoteTextFile::FirstStoreUnfinished(const QString &spanFile)
+{
+    const QFileInfo span(spanFile);
+    return span.exists() && span.size() == 0 && QFileInfo::exists(markOf(spanFile));
+}
+
 // A span that cannot be read is made again from the files the layout writes in the folder: the
 // dates of the files of one day each, or of the lines of the file written, where the name holds
 // no date. Wider than what the security stored, never narrower.

@@ -113,6 +113,10 @@ public:
     // The day before the first of the security's records a writer marked in the span file as being
     // stored (a writer stopped, or a write that failed, leaves them marked); 0 where none is.
     static int BeingStoredBefore(const QString &spanFile);
+    // Whether the security's first store into the folder stopped before its end (a kill, a write
+    // that failed): its span file, made empty when that store began, is still empty beside its
+    // mark. Any of its days may be missing then, not only the last ones.
+    static bool FirstStoreUnfinished(const QString &spanFile);
     // What tells the security's lines apart in a file several securities share (its symbol, or its
     // name where the layout writes no symbol; empty where lines cannot be told apart), as the
     // file's index keys it; symbolText as WriteRecord takes it.

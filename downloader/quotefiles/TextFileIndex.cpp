@@ -191,9 +191,8 @@ QString TextFileIndex::Save()
     // Not waited onto the disk: an index lost with the machine is read again from the file.
     const QString failure = SideFiles::Write(indexFile, text, false);
     m_changed = false;
-    if (!failure.isEmpty()) {
+    // What could not be kept still holds for the file as read: only the next look reads it again.
+    if (!failure.isEmpty())
         QFile::remove(indexFile);
-        m_known = false;
-    }
     return failure;
 }

@@ -67,15 +67,23 @@ QStringList CheckMetaStockFolder(const QString &folder)
     const QByteArray xmaster = ReadFileBytes(folder + u"/XMASTER"_qs);
     QList<Entry> entries;
 
-    if (master.size() % 53 != 0 || emaster.size() % 192 != 0)
+    if (master.size() % 53 != 0 || emaster.size() % 192 != 0) {
+        // The records cannot be told apart: reading on would go past the files' ends.
         fail(u"index file length is not whole records"_qs);
+        return problems;
+    }
     const int n = int(master.size() / 53) - 1;
     if (n >= 0) {
         if (u16(master, 0) != n || u16(master, 2) != n)
             fail(u"MASTER header counts %1/%2, records %3"_qs.arg(u16(master, 0)).arg(u16(master, 2)).arg(n));
         if (master.at(52) != 0 || !allBytes(master, 4, 48, 0))
             fail(u"MASTER header comment not empty"_qs);
-        if (emaster.size() / 192 - 1 != n || u16(emaster, 0) != n || u16(emaster, 2) != n)
+        if (emaster.size() / 192 - 1 != n) {
+            // No row of one has its fellow in the other to be compared with.
+            fail(u"EMASTER counts differ from MASTER"_qs);
+            return problems;
+        }
+        if (u16(emaster, 0) != n || u16(emaster, 2) != n)
             fail(u"EMASTER counts differ from MASTER"_qs);
         if (!allBytes(emaster, 4, 49, 0) || !allBytes(emaster, 53, 139, ' '))
             fail(u"EMASTER header bytes"_qs);
