@@ -5,6 +5,7 @@
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/datasources/IRSChart.h"
+#include "platform/jet/JetStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,17 @@ QList<int32_t> AnalysisDatabase::members(int32_t portfolioId)
     for (; list && !list->IsEOF(); list->MoveNext())
         ids << list->GetData(ChartField::HardId).toInt32();
     return ids;
+}
+
+QStringList AnalysisDatabase::memberCodes(JetDatabase &db, const QString &portfolio)
+{
+    JetStatement rows(db, u"SELECT c.sCode FROM PortfolioCharts pc JOIN Portfolio p ON p.nPortfolioID = pc.nPortfolioID"
+                          u" JOIN Charts c ON c.nChartID = pc.nChartID WHERE p.sName = ? ORDER BY c.sCode");
+    rows.bindAll({portfolio});
+    QStringList codes;
+    while (rows.next())
+        codes << rows.columnText(0);
+    return codes;
 }
 
 CVNDatabase &AnalysisDatabase::facade()

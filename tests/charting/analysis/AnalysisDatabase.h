@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
     int32_t addChart(const QString &code, const QList<double> &closes, double firstDay);
     int32_t addPortfolio(const QString &name, const QList<int32_t> &charts);
     QList<int32_t> members(int32_t portfolioId);
+    // The codes of the charts in the portfolio of that name, in order, read from the database's rows.
+    static QStringList memberCodes(JetDatabase &db, const QString &portfolio);
     // Opens the facade once every row is in.
     CVNDatabase &facade();
     JetDatabase &db() { return m_db; }

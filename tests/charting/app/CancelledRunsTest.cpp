@@ -122,14 +122,7 @@ protected:
 
     QStringList members(const QString &portfolio)
     {
-        JetStatement rows(*window->database()->Database(),
-                          u"SELECT c.sCode FROM PortfolioCharts pc JOIN Portfolio p ON p.nPortfolioID = pc.nPortfolioID"
-                          u" JOIN Charts c ON c.nChartID = pc.nChartID WHERE p.sName = ? ORDER BY c.sCode");
-        rows.bindAll({portfolio});
-        QStringList codes;
-        while (rows.next())
-            codes << rows.columnText(0);
-        return codes;
+        return AnalysisDatabase::memberCodes(*window->database()->Database(), portfolio);
     }
     int64_t bullishValues(int32_t chart)
     {

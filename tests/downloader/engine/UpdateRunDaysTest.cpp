@@ -6,6 +6,7 @@
 #include "downloader/quotefiles/CTextFormat.h"
 #include "platform/runtime/FileWrites.h"
 
+#include "DailyQuoteServer.h"
 #include "EngineFakes.h"
 #include "LoopbackServer.h"
 #include "tests/support/FileBytes.h"
@@ -82,44 +83,10 @@ int dateNumber(const QDate &day)
     return day.year() * 10000 + day.month() * 100 + day.day();
 }
 
-QDate queryDay(const QUrlQuery &query, const char *year, const char *month, const char *day)
-{
-    return QDate(query.queryItemValue(QString::fromLatin1(year)).toInt(),
-                 query.queryItemValue(QString::fromLatin1(month)).toInt() + 1,
-                 query.queryItemValue(QString::fromLatin1(day)).toInt());
-}
-
-// The snapshot quotes of the symbols asked for, the missing-days probe's reference series and
-// each symbol's daily history between the dates asked for, newest day first.
+// The server of these days and closes.
 QByteArray serverAnswer(const QString &path)
 {
-    const QUrlQuery query(path.section(u'?', 1));
-    if (path.startsWith(u"/d/quotes.csv"_qs)) {
-        QByteArray text;
-        for (const QString &symbol : query.queryItemValue(u"s"_qs).split(u'+')) {
-            const QByteArray close = QByteArray::number(closeOf(symbol.mid(1).toInt(), LastDay));
-            text += symbol.toLatin1() + ',' + close + ',' + LastDay.toString(u"M/d/yyyy"_qs).toLatin1() + ",4:00pm,+0.25,"
-                    + close + ',' + close + ',' + close + ",1000\n";
-        }
-        return text;
-    }
-    if (path.startsWith(u"/table.csv"_qs))
-        return "Date,Open,High,Low,Close,Volume,Adj Close\n" + LastDay.toString(Qt::ISODate).toLatin1() + ",1,1,1,1,1000,1\n";
-    if (!path.startsWith(u"/x?"_qs))
-        return {};
-    const QDate from = queryDay(query, "c", "a", "b");
-    const QDate to = queryDay(query, "f", "d", "e");
-    const int security = query.queryItemValue(u"s"_qs).mid(1).toInt();
-    QByteArray text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
-    const QList<QDate> days = serverDays();
-    for (auto day = days.crbegin(); day != days.crend(); ++day) {
-        if (*day < from || *day > to)
-            continue;
-        const QByteArray close = QByteArray::number(closeOf(security, *day));
-        text += day->toString(Qt::ISODate).toLatin1() + ',' + close + ',' + close + ',' + close + ',' + close + ",1000,"
-                + close + '\n';
-    }
-    return text;
+    return DailyQuoteServerAnswer(path, serverDays(), closeOf);
 }
 
 // How the quotes are stored: the text files' name, MetaStock besides or not.

@@ -401,14 +401,7 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
     // The codes of the charts in the portfolio of that name, in order.
     QStringList members(const QString &portfolio)
     {
-        JetStatement rows(data.db(), u"SELECT c.sCode FROM PortfolioCharts pc"
-                                     u" JOIN Portfolio p ON p.nPortfolioID = pc.nPortfolioID"
-                                     u" JOIN Charts c ON c.nChartID = pc.nChartID WHERE p.sName = ? ORDER BY c.sCode");
-        rows.bindAll({portfolio});
-        QStringList codes;
-        while (rows.next())
-            codes << rows.columnText(0);
-        return codes;
+        return AnalysisDatabase::memberCodes(data.db(), portfolio);
     }
 
     FixedClock clock{QDateTime(kLastDay, QTime(18, 0))};
