@@ -414,6 +414,17 @@ TEST(frmStatusModalTest, SampleChartDeletionRunsAndCloses)
     DatabaseWindows::setDatabasePath(QString());
 }
 
+// A new database at the path holding that many sample charts, ids 1 on.
+static void makeSampleCharts(const QString &path, int count)
+{
+    JetDatabase db;
+    ASSERT_FALSE(db.create(path));
+    ASSERT_FALSE(createTestSchema(db));
+    for (int id = 1; id <= count; ++id)
+        ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, bValid) VALUES (?, ?, ?, 1)",
+                                {id, QStringLiteral("C%1").arg(id), QStringLiteral("Gold %1 (Sample)").arg(id)}));
+}
+
 // Cancel while the samples are deleted: the charts deleted before it stay deleted, the rest
 // stay, and with the window gone a message says the deletion was cancelled and how far it got.
 TEST(frmStatusModalTest, ACancelledSampleChartDeletionSaysHowFarItGot)
@@ -421,14 +432,7 @@ TEST(frmStatusModalTest, ACancelledSampleChartDeletionSaysHowFarItGot)
     WindowsShellFixture f;
     BusyGuard::install();
     const QString path = QDir(f.env.programDir()).filePath(QStringLiteral("CVN.mdb"));
-    {
-        JetDatabase db;
-        ASSERT_FALSE(db.create(path));
-        ASSERT_FALSE(createTestSchema(db));
-        for (int id = 1; id <= 4; ++id)
-            ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, bValid) VALUES (?, ?, ?, 1)",
-                                    {id, QStringLiteral("C%1").arg(id), QStringLiteral("Gold %1 (Sample)").arg(id)}));
-    }
+    ASSERT_NO_FATAL_FAILURE(makeSampleCharts(path, 4));
     DatabaseWindows::setDatabasePath(path);
     QPointer<frmStatusModal> w = frmStatusModal::Load();
     w->setOperation(frmStatusModal::kDeleteSampleCharts);
@@ -458,14 +462,7 @@ TEST(frmStatusModalTest, TheCloseBoxWaitsAndTheWindowsOwnCloseIsNoCancel)
         WindowsShellFixture f;
         BusyGuard::install();
         const QString path = QDir(f.env.programDir()).filePath(QStringLiteral("CVN.mdb"));
-        {
-            JetDatabase db;
-            ASSERT_FALSE(db.create(path));
-            ASSERT_FALSE(createTestSchema(db));
-            for (int id = 1; id <= 3; ++id)
-                ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, bValid) VALUES (?, ?, ?, 1)",
-                                        {id, QStringLiteral("C%1").arg(id), QStringLiteral("Gold %1 (Sample)").arg(id)}));
-        }
+        ASSERT_NO_FATAL_FAILURE(makeSampleCharts(path, 3));
         DatabaseWindows::setDatabasePath(path);
         auto finder = std::make_shared<ListedFolders>();
         QPointer<frmStatusModal> w = frmStatusModal::Load();
