@@ -64,8 +64,10 @@ bool hasDateTemplate(const CDownloadRun &run)
 }
 
 // A batch waits no longer than this for more securities, nor holds more of them (each holds the
-// lock of its span while the batch is written) or more records.
-constexpr int BatchSecurities = 64;
+// lock of its span, an open file, while the batch is written: well within the 1024 files a
+// process may usually hold) or more records. Each batch opens every file of its days once, so
+// the fewer batches the fewer openings.
+constexpr int BatchSecurities = 256;
 constexpr qsizetype BatchRecords = 100000;
 constexpr qint64 BatchWaitMs = 1000;
 

@@ -663,6 +663,7 @@ void CQuoteTextFile::removeMadeFile()
 bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created)
 {
     m_rowIndex = {};
+    m_dayLines = {};
     m_file.close();
     m_lock.Close();
     // Records of a file left unfinished are not known to be stored: their spans stay as marked.
@@ -1108,6 +1109,7 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
 void CQuoteTextFile::startReplacement(const QString &path)
 {
     m_rowIndex = {};
+    m_dayLines = {};
     m_file.close();
     m_lock.Close();
     m_writeFailed = false;
@@ -1366,8 +1368,10 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
             return true;
         if (!stepBackOverEndLine(text))
             return false;
+        const qint64 before = m_file.pos();
         writeText(text);
         noteAppendedRow(line, fields, name, symbol);
+        noteAppendedDayLine(line, before);
         if (m_index)
             m_index->Take(IndexKeyOf(name, symbol), day);
         return true;
@@ -1426,6 +1430,10 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
     // Many records of the security looked for in one opening of the file read it once, into an
     // index that answers without reading it again.
     constexpr int scansBeforeIndex = 8;
+    if (looksUpDayLines()) {
+        if (const std::optional<DayRow> row = dayRowOf(line, mine, identity, told))
+            return *row;
+    }
     RowIndex &index = m_rowIndex;
     if (index.identity != identity || index.told != told) {
         index = RowIndex{};
@@ -1536,6 +1544,80 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
     return row;
 }
 
+// Files of one day without times hold a line or so of each security, and an opening takes a
+// record of each of them: searching the file for each would read it once a security. Pieces are
+// cut at a one-character separator only, where every column of a line is whole pieces.
+bool CQuoteTextFile::looksUpDayLines() const
+{
+    const CTextFormat &f = m_format;
+    return PathHasDate() && !f.m_bTime && f.m_strEndLine.isEmpty() && f.GetSeparator().size() == 1;
+}
+
+bool CQuoteTextFile::readDayLines()
+{
+    const qint64 end = m_file.size();
+    if (m_dayLines.IsRead() && m_dayLines.Size() == end)
+        return true;
+    m_dayLines = DayFileLines(m_format.GetSeparator().front());
+    m_file.seek(0);
+    const QByteArray bytes = m_file.readAll();
+    m_file.seek(end);
+    if (bytes.size() != end)
+        return false;
+    const bool utf8 = bytes.startsWith(utf8Mark);
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype stop = bytes.indexOf('\n', start);
+        if (stop < 0)
+            stop = bytes.size();
+        qsizetype cut = stop;
+        while (cut > start && bytes[cut - 1] == '\r')
+            --cut;
+        m_dayLines.Add(decodeLine(bytes.sliced(start, cut - start), utf8));
+        start = stop + 1;
+    }
+    m_dayLines.SetSize(end);
+    return true;
+}
+
+// Looked at from the file's end, as the search reads them, the first line the same as the
+// record's or of its security and date decides.
+std::optional<CQuoteTextFile::DayRow> CQuoteTextFile::dayRowOf(const QString &line, const QStringList &mine,
+                                                               const QString &identity, bool told)
+{
+    // Windows-1252 holding no such text, no line holds it, as the search finds.
+    if (!m_utf8 && !fitsAnsi(told ? identity : line))
+        return DayRow::Absent;
+    if (!readDayLines() || (told && !m_dayLines.Answers(identity)))
+        return std::nullopt;
+    if (!told)
+        return m_dayLines.Holds(line) ? DayRow::Same : DayRow::Absent;
+    const QList<qsizetype> holding = m_dayLines.MayHold(identity);
+    const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
+    QStringList theirs;
+    for (auto n = holding.crbegin(); n != holding.crend(); ++n) {
+        const QString &text = m_dayLines.At(*n);
+        if (text == line)
+            return DayRow::Same;
+        if (matcher.Matches(text, &theirs) && fieldOf(theirs, m_format.m_strDate) == fieldOf(mine, m_format.m_strDate))
+            return std::nullopt;
+    }
+    return DayRow::Absent;
+}
+
+// A line appended at the end the day's lines describe joins them; any other write leaves them to
+// be read again.
+void CQuoteTextFile::noteAppendedDayLine(const QString &line, qint64 before)
+{
+    if (!m_dayLines.IsRead())
+        return;
+    if (m_writeFailed || m_dayLines.Size() != before) {
+        m_dayLines = {};
+        return;
+    }
+    m_dayLines.Add(line);
+    m_dayLines.SetSize(m_file.pos());
+}
+
 QString CQuoteTextFile::rowKey(const QStringList &fields) const
 {
     const CTextFormat &f = m_format;
@@ -1623,22 +1705,27 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
 {
     placed = false;
     // A record of neither symbol nor name says nothing of whose it is: it is added.
-    if (symbol.section(u'|', 0, 0).isEmpty() && name.isEmpty())
+    if ((symbol.isEmpty() || symbol.front() == u'|') && name.isEmpty())
         return true;
     // The span of dates (and times) the security's records were ever stored in within the folder,
     // kept in its "tk_ld": a record outside it is in no file yet, unless the file held lines
     // before the spans were kept for it.
-    // Worked out once for a security's records in a row.
-    if (m_recordSpan.path != m_strPath || m_recordSpan.symbol != symbol || m_recordSpan.name != name) {
-        // Files of one day each take the records of many securities in turn: their folder's
-        // spans are named once for them all.
-        if (m_spanFolder.first != m_strPath)
-            m_spanFolder = {m_strPath, spanFolderOf(m_strPath)};
-        const QString key = spanKey(symbol, name);
-        m_recordSpan = {m_strPath, symbol, name, key, m_spanFolder.second + key + daySpanSuffix};
+    // Files of one day each take the records of many securities in turn, each file opened once
+    // for them all: their folder's spans are named once for every file.
+    if (m_spanFolder.first != m_strPath) {
+        QString folder = spanFolderOf(m_strPath);
+        if (folder != m_spanFolder.second)
+            m_spanFiles.clear();
+        m_spanFolder = {m_strPath, std::move(folder)};
     }
-    const QString &security = m_recordSpan.key;
-    const QString &spanFile = m_recordSpan.file;
+    if (m_spanFiles.size() > 65536)
+        m_spanFiles.clear();
+    auto named = m_spanFiles.constFind({symbol, name});
+    if (named == m_spanFiles.cend()) {
+        const QString key = spanKey(symbol, name);
+        named = m_spanFiles.insert({symbol, name}, {key, m_spanFolder.second + key + daySpanSuffix});
+    }
+    const auto [security, spanFile] = *named;
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
     bool within = false;
     if (!heldSpanHolds(spanFile, security, stamp, within) && !widenDaySpan(spanFile, stamp, within)) {
@@ -1673,6 +1760,7 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
         failWrite(m_file.fileName(), m_file.errorString());
         return false;
     }
+    m_dayLines = {};
     writeBytes(content);
     m_utf8 = content.startsWith(utf8Mark);
     return !m_writeFailed;
@@ -2052,6 +2140,7 @@ bool CQuoteTextFile::settleSpan(const QString &spanFile, std::pair<int64_t, int6
 bool CQuoteTextFile::Finish(bool saveState)
 {
     m_rowIndex = {};
+    m_dayLines = {};
     if (!m_strFresh.isEmpty()) {
         finishReplacement();
         carryKnownDates(!m_writeFailed && !m_bFailed);
@@ -2422,6 +2511,7 @@ bool CQuoteTextFile::rewriteInto(const QStringList &sources, const QString &path
 bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 {
     m_rowIndex = {};
+    m_dayLines = {};
     m_file.close();
     m_writeFailed = false;
     // Beside the file a link names, so that the new file takes that one's place and the link stays.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/DayFileLines.h"
 #include "downloader/quotefiles/QuoteListFields.h"
 #include "downloader/quotefiles/TextFileIndex.h"
 #include "platform/metastock/MetaStockFile.h"
@@ -330,6 +331,13 @@ private:
         QHash<QString, QString> rows;   // told apart: the last line of each date (and time)
         QSet<QString> lines;            // not told apart: every line
     };
+    bool looksUpDayLines() const;
+    // The lines of the open file of one day (DayFileLines), read where they no longer describe it.
+    bool readDayLines();
+    // The row as the day's lines tell it, or none where a line is to change (the file's search
+    // finds it and what the file becomes).
+    std::optional<DayRow> dayRowOf(const QString &line, const QStringList &mine, const QString &identity, bool told);
+    void noteAppendedDayLine(const QString &line, qint64 before);
     QString rowKey(const QStringList &fields) const;
     void buildRowIndex();
     void noteAppendedRow(const QString &line, const QStringList &fields, const QString &name, const QString &symbol);
@@ -453,6 +461,7 @@ private:
     QString m_readIdentity;     // the identifying text of the security read
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
     RowIndex m_rowIndex;
+    DayFileLines m_dayLines;
     std::unique_ptr<SecurityLines> m_lines;
     CTextFormat m_linesFormat;  // the layout m_lines reads
     uint64_t m_linesMade = 0;   // times m_lines was made, for what was worked out with it
@@ -500,12 +509,9 @@ private:
     };
     std::map<QString, HeldSpan> m_held;   // by span file
     // The span file of the last record's security in the open file, and its key.
-    struct RecordSpan
-    {
-        QString path, symbol, name, key, file;
-    };
-    RecordSpan m_recordSpan;
     std::pair<QString, QString> m_spanFolder;   // a file's path, and spanFolderOf it
+    // Of each security by symbol text and name: the key and the file of its span in that folder.
+    QHash<std::pair<QString, QString>, std::pair<QString, QString>> m_spanFiles;
     // The dates of date texts read by the pattern.
     struct ReadDates
     {

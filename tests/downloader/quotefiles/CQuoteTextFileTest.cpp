@@ -1654,3 +1654,81 @@ TEST(CQuoteTextFileTest, ARecordOfAStoredDayTakesItsPlaceWithoutATimeColumn)
 }
 
 } // namespace
+
+namespace {
+
+struct DaySecurity
+{
+    QString name;
+    QString symbol;
+    double close;
+};
+
+// The day's records of the securities, each file of one day opened once for them all, as a
+// download stores a batch of histories; false when any was not stored.
+bool storeDayBatch(const QString &path, const CTextFormat &format, int date, const QList<DaySecurity> &securities)
+{
+    CQuoteTextFile file{format};
+    for (const DaySecurity &s : securities)
+        file.BeginSecurityRecords(path, s.name, s.symbol, date, date);
+    if (!file.OpenForSymbol(path))
+        return false;
+    for (const DaySecurity &s : securities)
+        file.WriteRecord(date, {}, 0, {}, s.close, s.close, s.close, s.close, 100, s.name, s.symbol, 0, 0, 0);
+    const bool finished = file.Finish(true);
+    return finished && file.EndSecurityRecords().empty() && !file.m_writeFailed;
+}
+
+// A file of one day takes a record of each security of a batch in one opening: each is found by
+// the text of its own column, however other securities' columns or its own name read, so that a
+// day stored again stays once and a changed price takes its line's place.
+TEST(CQuoteTextFileTest, ABatchStoredAgainIntoAFileOfOneDayFindsEachSecuritysLine)
+{
+    struct Case
+    {
+        const char *name;
+        bool nameColumn;
+        QList<DaySecurity> securities;   // the second one's close changes in the last run
+        QByteArray firstLines;
+        QByteArray changedLines;
+    };
+    const Case cases[] = {
+        {"symbols, one of them the volume's digits", false,
+         {{{}, u"A"_qs, 1}, {{}, u"100"_qs, 2}, {{}, u"B"_qs, 3}},
+         "20240510,1.00,1.00,1.00,1.00,100,A\r\n20240510,2.00,2.00,2.00,2.00,100,100\r\n"
+         "20240510,3.00,3.00,3.00,3.00,100,B\r\n",
+         "20240510,1.00,1.00,1.00,1.00,100,A\r\n20240510,9.00,9.00,9.00,9.00,100,100\r\n"
+         "20240510,3.00,3.00,3.00,3.00,100,B\r\n"},
+        {"names, one holding the separator and another's name", true,
+         {{u"Alpha"_qs, u"A"_qs, 1}, {u"Alpha,Beta"_qs, u"AB"_qs, 2}, {u"Beta"_qs, u"B"_qs, 3}},
+         "20240510,1.00,1.00,1.00,1.00,100,Alpha\r\n20240510,2.00,2.00,2.00,2.00,100,Alpha,Beta\r\n"
+         "20240510,3.00,3.00,3.00,3.00,100,Beta\r\n",
+         "20240510,1.00,1.00,1.00,1.00,100,Alpha\r\n20240510,9.00,9.00,9.00,9.00,100,Alpha,Beta\r\n"
+         "20240510,3.00,3.00,3.00,3.00,100,Beta\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"20240510.TXT"_qs);
+        CTextFormat format = dayFormat();
+        if (c.nameColumn) {
+            format.m_bSymbol = 0;
+            format.m_bName = 1;
+            format.m_strName = u"7"_qs;
+        }
+        ASSERT_TRUE(storeDayBatch(path, format, 20240510, c.securities));
+        ASSERT_EQ(ReadFileBytes(path), c.firstLines);
+        ASSERT_TRUE(storeDayBatch(path, format, 20240510, c.securities));
+        EXPECT_EQ(ReadFileBytes(path), c.firstLines);
+        QList<DaySecurity> changed = c.securities;
+        changed[1].close = 9;
+        ASSERT_TRUE(storeDayBatch(path, format, 20240510, changed));
+        EXPECT_EQ(ReadFileBytes(path), c.changedLines);
+        // The batch in the other order: the last securities' lines are looked for first.
+        std::reverse(changed.begin(), changed.end());
+        ASSERT_TRUE(storeDayBatch(path, format, 20240510, changed));
+        EXPECT_EQ(ReadFileBytes(path), c.changedLines);
+    }
+}
+
+} // namespace
