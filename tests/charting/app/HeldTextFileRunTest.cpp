@@ -93,10 +93,7 @@ protected:
     template <typename Window>
     Window *child() const
     {
-        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-            if (auto *found = qobject_cast<Window *>(sub->widget()))
-                return found;
-        return nullptr;
+        return openChildWindow<Window>(window);
     }
 
     // View > Charts with the security's chart drawn.

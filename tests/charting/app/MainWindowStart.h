@@ -2,6 +2,8 @@
 
 #include "charting/app/frmMDI.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,4 +31,14 @@
     frmMDI::hooks().endProcess = endProcess;
     EXPECT_TRUE(reached) << "the window's show and activation never started the program";
     return reached && !ended;
+}
+
+// The main window's open child window of the class; nullptr when there is none.
+template <typename Window>
+Window *openChildWindow(const frmMDI &window)
+{
+    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+        if (auto *found = qobject_cast<Window *>(sub->widget()))
+            return found;
+    return nullptr;
 }

@@ -61,10 +61,7 @@ protected:
     template <typename Window>
     Window *child() const
     {
-        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
-            if (auto *found = qobject_cast<Window *>(sub->widget()))
-                return found;
-        return nullptr;
+        return openChildWindow<Window>(*window);
     }
 
     // Child-window frames still in the window area once deleted windows are gone, but

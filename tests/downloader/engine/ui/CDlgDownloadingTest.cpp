@@ -1041,6 +1041,17 @@ TEST(CDlgDownloadingTest, ACancelledRunSaysWhichSecuritiesWereStored)
     }
 }
 
+// A MetaStock folder holding MSFT stored through Wednesday 5 May 2010.
+void storeMsftThroughWednesday(const QString &folder)
+{
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"MSFT"_qs, 1), 0);
+    for (const int day : {20100503, 20100504, 20100505})
+        ASSERT_EQ(writer.AppendRecord(day, 0, 20, 21, 19, 20, 1000, 0), 0);
+    writer.CloseDirectory();
+}
+
 // The daily update of a list stored up to Wednesday 5 May 2010, when the quote of Monday 10 May
 // comes in: the reference series answers with the days after the 5th, in either order, so the
 // missing days are downloaded and stored with the Monday.
@@ -1054,14 +1065,7 @@ TEST(CDlgDownloadingTest, ADailyUpdateOfAListDaysBehindDownloadsTheMissingDays)
         SCOPED_TRACE(answer.constData());
         TestEnvironment env;
         const QString folder = env.path() + u"/MS"_qs;
-        {
-            CMetaStockWriter writer;
-            ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
-            ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"MSFT"_qs, 1), 0);
-            for (const int day : {20100503, 20100504, 20100505})
-                ASSERT_EQ(writer.AppendRecord(day, 0, 20, 21, 19, 20, 1000, 0), 0);
-            writer.CloseDirectory();
-        }
+        ASSERT_NO_FATAL_FAILURE(storeMsftThroughWednesday(folder));
         LoopbackServer quotes([](const QString &path) -> QByteArray {
             if (path.startsWith(u"/d/quotes.csv"_qs))
                 return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
@@ -1098,14 +1102,7 @@ TEST(CDlgDownloadingTest, AnUpdateSaysWhichNewSecuritiesItLeftWaiting)
 {
     TestEnvironment env;
     const QString folder = env.path() + u"/MS"_qs;
-    {
-        CMetaStockWriter writer;
-        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
-        ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"MSFT"_qs, 1), 0);
-        for (const int day : {20100503, 20100504, 20100505})
-            ASSERT_EQ(writer.AppendRecord(day, 0, 20, 21, 19, 20, 1000, 0), 0);
-        writer.CloseDirectory();
-    }
+    ASSERT_NO_FATAL_FAILURE(storeMsftThroughWednesday(folder));
     LoopbackServer quotes([](const QString &path) -> QByteArray {
         if (path.startsWith(u"/d/quotes.csv"_qs))
             return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n"
