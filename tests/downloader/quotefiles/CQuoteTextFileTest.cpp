@@ -1688,29 +1688,44 @@ TEST(CQuoteTextFileTest, ABatchStoredAgainIntoAFileOfOneDayFindsEachSecuritysLin
     {
         const char *name;
         bool nameColumn;
+        QString separator;
         QList<DaySecurity> securities;   // the second one's close changes in the last run
         QByteArray firstLines;
         QByteArray changedLines;
     };
     const Case cases[] = {
-        {"symbols, one of them the volume's digits", false,
+        {"symbols, one of them the volume's digits", false, u","_qs,
          {{{}, u"A"_qs, 1}, {{}, u"100"_qs, 2}, {{}, u"B"_qs, 3}},
          "20240510,1.00,1.00,1.00,1.00,100,A\r\n20240510,2.00,2.00,2.00,2.00,100,100\r\n"
          "20240510,3.00,3.00,3.00,3.00,100,B\r\n",
          "20240510,1.00,1.00,1.00,1.00,100,A\r\n20240510,9.00,9.00,9.00,9.00,100,100\r\n"
          "20240510,3.00,3.00,3.00,3.00,100,B\r\n"},
-        {"names, one holding the separator and another's name", true,
+        {"names, one holding the separator and another's name", true, u","_qs,
          {{u"Alpha"_qs, u"A"_qs, 1}, {u"Alpha,Beta"_qs, u"AB"_qs, 2}, {u"Beta"_qs, u"B"_qs, 3}},
          "20240510,1.00,1.00,1.00,1.00,100,Alpha\r\n20240510,2.00,2.00,2.00,2.00,100,Alpha,Beta\r\n"
          "20240510,3.00,3.00,3.00,3.00,100,Beta\r\n",
          "20240510,1.00,1.00,1.00,1.00,100,Alpha\r\n20240510,9.00,9.00,9.00,9.00,100,Alpha,Beta\r\n"
          "20240510,3.00,3.00,3.00,3.00,100,Beta\r\n"},
+        {"names with blanks, separated by semicolons", true, u";"_qs,
+         {{u"Alpha Inc"_qs, u"A"_qs, 1}, {u"Alpha Inc;Beta"_qs, u"AB"_qs, 2}, {u"Beta Inc"_qs, u"B"_qs, 3}},
+         "20240510;1.00;1.00;1.00;1.00;100;Alpha Inc\r\n20240510;2.00;2.00;2.00;2.00;100;Alpha Inc;Beta\r\n"
+         "20240510;3.00;3.00;3.00;3.00;100;Beta Inc\r\n",
+         "20240510;1.00;1.00;1.00;1.00;100;Alpha Inc\r\n20240510;9.00;9.00;9.00;9.00;100;Alpha Inc;Beta\r\n"
+         "20240510;3.00;3.00;3.00;3.00;100;Beta Inc\r\n"},
+        {"names Windows-1252 cannot hold: the file is UTF-8", true, u","_qs,
+         {{u"Альфа"_qs, u"A"_qs, 1}, {u"Альфа,Бета"_qs, u"AB"_qs, 2}, {u"Бета"_qs, u"B"_qs, 3}},
+         "\xEF\xBB\xBF" "20240510,1.00,1.00,1.00,1.00,100,Альфа\r\n20240510,2.00,2.00,2.00,2.00,100,Альфа,Бета\r\n"
+         "20240510,3.00,3.00,3.00,3.00,100,Бета\r\n",
+         "\xEF\xBB\xBF" "20240510,1.00,1.00,1.00,1.00,100,Альфа\r\n20240510,9.00,9.00,9.00,9.00,100,Альфа,Бета\r\n"
+         "20240510,3.00,3.00,3.00,3.00,100,Бета\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"20240510.TXT"_qs);
         CTextFormat format = dayFormat();
+        format.m_strChars = c.separator;
+        format.DeriveSeparator();
         if (c.nameColumn) {
             format.m_bSymbol = 0;
             format.m_bName = 1;
